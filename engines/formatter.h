@@ -1,0 +1,50 @@
+// The root of all formatters: a raster description and the block positions that follow from it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "engines/blocks.h"
+#include "engines/records.h"
+#include "engines/status.h"
+
+namespace imx {
+
+// The members are public because formatter classes do little themselves: they hand themselves to
+// shared walks and kernels, which read the description.
+class Formatter : public RasterDescription {
+ public:
+  Formatter() { lineSampleSize = LineSampleSize::kWord; }
+  Formatter(const Formatter&) = delete;
+  Formatter& operator=(const Formatter&) = delete;
+  virtual ~Formatter() = default;
+
+  // Replaces the whole description, row pitch and start offset included.
+  void SetFormat(const FormatterInfo_t& info);
+  void SetRowPitch(uint32_t bytes) { rowBytes = outputRowBytes = bytes; }
+  void SetStartOffset(uint32_t bytes) { startOffset = bytes; }
+
+  // The index of a block's first entry within its macroblock.
+  size_t BlockEntry(BlockRole role) const { return size_t{blockOffsets[role]} * kBlockSize; }
+
+  // Whether the block order holds the upper half of a macroblock alone.
+  bool HasFourBlocks() const {
+    using enum BlockOrderCode;
+    return blockOrder == kUpperCrCbAlias || blockOrder == kUpperCrCb || blockOrder == kUpperCbCr;
+  }
+
+  // Whether a 4:2:2 pixel pair is Cb Y0 Cr Y1. Every other order is taken as Y0 Cb Y1 Cr.
+  bool IsChromaFirst() const { return componentOrder == DF_ColorComponentOrder_t::kUyvy; }
+
+  // By BlockRole: the block's position in its macroblock, counted in block rows.
+  std::array<uint16_t, kBlockRoleCount> blockOffsets{};
+
+  // Left by the last operation, in raster sample units: bytes for 8-bit samples and v210,
+  // otherwise whole samples.
+  uint8_t samplesPerPixel = 0;
+  size_t rowPitch = 0;
+  size_t secondFieldOffset = 0;  // 0 unless the fields are stored one after the other
+};
+
+}  // namespace imx

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "tables/audio_sample_rates.h"
+#include "tables/engine_results.h"
+#include "tables/raster_info.h"
+
+namespace imx {
+namespace {
+
+using Words = std::array<int32_t, 10>;
+
+const RasterInfo_t* Find(int32_t standard, int32_t resolution, int32_t order) {
+  return FindRasterInfo(DF_SignalStandard_t{standard}, DF_Resolution_t{resolution},
+                        DF_BufferFieldOrder_t{order});
+}
+
+TEST(RasterInfo, RowsOfEveryKind) {
+  const std::pair<size_t, Words> rows[] = {
+      {0, {2, 2, 243, 720, 1, 1, 1, 5, 21, 283}},
+      {5, {2, 2, 243, 720, 1, 32, 1, 5, 21, 283}},
+      {6, {2, 1, 486, 720, 1, 64, 1, 10, 41, 0}},
+      {10, {2, 1, 243, 720, 1, 1024, 1, 5, 41, 0}},
+      {14, {8, 2, 288, 720, 1, 8, 1, 8, 23, 336}},
+      {20, {8, 1, 576, 720, 1, 128, 1, 16, 45, 0}},
+      {23, {32, 2, 540, 1920, 1, 4, 0, 0, 21, 584}},
+      {25, {32, 1, 540, 1920, 1, 16, 0, 0, 21, 584}},
+      {31, {64, 1, 1080, 1920, 1, 256, 0, 0, 42, 0}},
+      {33, {128, 1, 360, 1280, 1, 512, 0, 0, 26, 0}},
+      {42, {8, 1, 288, 360, 2, 32, 1, 8, 23, 336}},
+      {51, {2, 1, 120, 180, 4, 16, 1, 5, 21, 283}},
+      {64, {128, 1, 180, 320, 4, 1024, 0, 0, 26, 0}},
+  };
+  for (const auto& [index, words] : rows) {
+    EXPECT_EQ(std::bit_cast<Words>(RasterInfoTable[index]), words) << "row " << index;
+  }
+}
+
+TEST(RasterInfo, EveryRowIsFoundByItsOwnKeyAndNoOtherKeyFindsOne) {
+  for (const RasterInfo_t& row : RasterInfoTable) {
+    EXPECT_EQ(FindRasterInfo(row.signalStandard, row.resolution, row.fieldOrder), &row);
+  }
+  EXPECT_EQ(Find(32, 1, 2), nullptr);
+  EXPECT_EQ(Find(32, 2, 512), nullptr);
+  EXPECT_EQ(Find(2, 2, 1), nullptr);
+  EXPECT_EQ(Find(2, 1, 3), nullptr) << "a set of field orders is no key";
+  EXPECT_EQ(Find(1024, 1, 1), nullptr);
+}
+
+TEST(RowBytes, FollowFromTheFormat) {
+  const struct {
+    int32_t space, order, type;
+    uint64_t width, bytes;
+  } cases[] = {
+      {4, 2, 1, 720, 1440},   {8, 1, 64, 720, 1440},   {4, 1, 8, 720, 2880},
+      {4, 2, 32, 720, 5760},  {4, 2, 1024, 720, 1920}, {4, 2, 1024, 721, 2048},
+      {2, 8, 16, 720, 5760},  {2, 64, 1, 720, 2160},   {2, 1, 1, 720, 0},
+      {4, 256, 1, 720, 2880}, {1, 8, 2, 720, 1440},    {16, 2, 1, 720, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PackedRowBytes(DF_ColorSpace_t{c.space}, DF_ColorComponentOrder_t{c.order},
+                             DF_ComponentType_t{c.type}, c.width),
+              c.bytes)
+        << c.space << ' ' << c.order << ' ' << c.type;
+  }
+}
+
+TEST(EngineErrorMap, PairsEveryEngineErrorWithTheNumberTheHostKnows) {
+  const uint32_t expected[] = {36, 36, 36, 36, 36, 36, 2, 31, 36, 8, 131, 3, 43, 36, 3, 43, 1};
+  for (int32_t i = 0; i < 17; ++i) {
+    EXPECT_EQ(EngineErrorMapTable[i].engineResult, -1 - i);
+    EXPECT_EQ(EngineErrorMapTable[i].frameworkResult, expected[i]);
+  }
+}
+
+TEST(AudioSampleRates, RiseWithTheFlagBit) {
+  for (size_t i = 1; i < AudioSampleRateTable.size(); ++i) {
+    EXPECT_EQ(AudioSampleRateTable[i].flag, 1 << (i - 1));
+    EXPECT_GT(AudioSampleRateTable[i].hertz, AudioSampleRateTable[i - 1].hertz);
+  }
+}
+
+}  // namespace
+}  // namespace imx
