@@ -23,6 +23,8 @@ struct RasterFormat_t {
   _qobBool alphaFlag{};
   uint32_t rasterUlong = 0;
   _qobBool flagB{};
+
+  bool operator==(const RasterFormat_t&) const = default;
 };
 static_assert(sizeof(RasterFormat_t) == 52);
 

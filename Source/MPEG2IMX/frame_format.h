@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "engines/blocks.h"
-#include "platform/raster_enums.h"
+#include "platform/format_records.h"
 
 namespace imx {
 
@@ -102,9 +102,9 @@ struct BitRate {
   IntraMatrix matrix;
 };
 
-inline constexpr BitRate kBitRate50{BitRateIndex::k50, 160, 125'000, IntraMatrix50};
-inline constexpr BitRate kBitRate40{BitRateIndex::k40, 161, 100'000, IntraMatrix50};
-inline constexpr BitRate kBitRate30{BitRateIndex::k30, 162, 75'000, IntraMatrix30};
+inline constexpr BitRate kBitRate50{BitRateIndex::k50, kCompressionIdImx50, 125'000, IntraMatrix50};
+inline constexpr BitRate kBitRate40{BitRateIndex::k40, kCompressionIdImx40, 100'000, IntraMatrix50};
+inline constexpr BitRate kBitRate30{BitRateIndex::k30, kCompressionIdImx30, 75'000, IntraMatrix30};
 inline constexpr std::array BitRateTable = {&kBitRate50, &kBitRate40, &kBitRate30};
 
 // The rate with the given value in a field, or null.

@@ -1,0 +1,168 @@
+#include "Source/MPEG2IMX/core.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+namespace imx {
+
+MPEG2IMXCore::MPEG2IMXCore(ICMDebugSink* sink, CodePath codePath)
+    : path(codePath), debugSink(sink) {}
+
+int32_t MPEG2IMXCore::AllocateWorkBuffers() { return Record(MPEG2IMXCODEC_SUCCESSFUL); }
+
+void MPEG2IMXCore::AllocateWorkBuffersAndReset() {
+  coefficientOutput = true;
+  decodeRowBytes = 0;
+  AllocateWorkBuffers();
+}
+
+void MPEG2IMXCore::FreeBuffers() {}
+
+int32_t MPEG2IMXCore::Configure(const RasterFormat_t& raster, const CompInfo_t& comp,
+                                CodecOperation_t mode) {
+  // A formatter made for one raster would overrun another.
+  const bool sameRaster = raster == rasterFormat;
+  if (!sameRaster || mode == CodecOperation_t::kEncode) DropEncodingObjects();
+  if (!sameRaster || mode == CodecOperation_t::kDecode) DropDecodingObjects();
+  rasterFormat = raster;
+  compInfo = comp;
+
+  if (SetVideoStandard(raster.signalStandard) != MPEG2IMXCODEC_SUCCESSFUL) return lastError;
+  const int32_t fieldLines = videoStandard->codedHeight / 2;
+  SetFieldLineRange(1, fieldLines, 1, fieldLines);
+  const BitRate* rate = FindBitRate(&BitRate::compressionId, comp.compressionId);
+  SetBitRate(rate ? rate->index : BitRateIndex::kNone);
+  FillRecords();
+
+  if (mode == CodecOperation_t::kEncode && !CreateEncodingObjects()) {
+    DropEncodingObjects();
+    return Record(MPEG2IMXCODEC_ERROR_IN_MEMORYALLOCATION);
+  }
+  if (mode == CodecOperation_t::kDecode && !CreateDecodingObjects()) {
+    DropDecodingObjects();
+    return Record(MPEG2IMXCODEC_ERROR_IN_MEMORYALLOCATION);
+  }
+  return Record(MPEG2IMXCODEC_SUCCESSFUL);
+}
+
+void MPEG2IMXCore::FillRecords() {
+  FormatterInfo_t& info = formatterInfo;
+  info.sourceFormat = compInfo.chromaSubSampling;
+  info.fieldOrder = rasterFormat.bufferFieldOrder;
+  info.rasterGeometry = rasterFormat.rasterGeometry;
+  info.componentOrder = rasterFormat.colorComponentOrder;
+  info.resolution = rasterFormat.resolution;
+  info.colourSpace = rasterFormat.colorSpace;
+  info.colourConversion = rasterFormat.colorSpace != DF_ColorSpace_t::kYCbCr601;
+  info.rgbMatrix601 = true;
+  info.bitDepth = 8;
+  // On a serial digital link, 0 and 255 are timing references.
+  info.lumaMin = info.chromaMin = 1;
+  info.lumaMax = info.chromaMax = 254;
+  info.codedWidth = kCodedWidth;
+  info.codedHeight = videoStandard->codedHeight;
+  info.mbColumns = kMbColumns;
+  info.mbRows = videoStandard->MbRows();
+  info.blockOrder = BlockOrderCode::kMpeg2;
+  info.extra1 = 1;
+
+  dctParams.fieldOrder = rasterFormat.bufferFieldOrder;
+  dctParams.resolution = rasterFormat.resolution;
+  dctParams.blocksPerCall = kBlocksPerMacroblock;
+}
+
+bool MPEG2IMXCore::CreateEncodingObjects() {
+  if (!inputFormatter || !forwardDct) return false;
+  dctParams.zigZagOutput = true;
+  return inputFormatter->Init(formatterInfo) == status::kOk &&
+         forwardDct->Init(dctParams) == status::kOk &&
+         forwardDct->SetMode(CForwardDCT::kQ15Mode) == status::kOk;
+}
+
+bool MPEG2IMXCore::CreateDecodingObjects() {
+  if (!inverseDct || !outputFormatter) return false;
+  return inverseDct->Init(dctParams) == status::kOk &&
+         outputFormatter->Init(formatterInfo) == status::kOk;
+}
+
+void MPEG2IMXCore::DropEncodingObjects() {
+  inputFormatter.reset();
+  forwardDct.reset();
+}
+
+void MPEG2IMXCore::DropDecodingObjects() {
+  outputFormatter.reset();
+  inverseDct.reset();
+}
+
+int32_t MPEG2IMXCore::EncodeFrame(const void* /*source*/, void* /*output*/) {
+  return Record(MPEG2IMXCODEC_ERROR_NO_INITIALIZATION);
+}
+
+void MPEG2IMXCore::SetDecodeRowBytes(int32_t bytes) {
+  // The shortest row of any raster: 8-bit 4:2:2 at quarter size.
+  constexpr int32_t kLeastRowBytes = kCodedWidth * 2 / 4;
+  decodeRowBytes = bytes;
+  if (bytes < kLeastRowBytes) Record(MPEG2IMXCODEC_ERROR_INVALID_ROWBYTES);
+}
+
+int32_t MPEG2IMXCore::DecodeFrame(const void* /*frame*/, void* /*output*/,
+                                  std::optional<size_t> /*frameBytes*/) {
+  return Record(MPEG2IMXCODEC_ERROR_NO_INITIALIZATION);
+}
+
+int32_t MPEG2IMXCore::ProbeStream(const void* /*data*/, int32_t /*size*/) {
+  return Record(MPEG2IMXCODEC_ERROR_NO_INITIALIZATION);
+}
+
+void MPEG2IMXCore::SetBitRate(BitRateIndex index) {
+  bitRate = FindBitRate(&BitRate::index, index);
+  SetFrameBudget();
+}
+
+BitRateIndex MPEG2IMXCore::GetBitRate() const {
+  return bitRate ? bitRate->index : BitRateIndex::kNone;
+}
+
+int32_t MPEG2IMXCore::SetVideoStandard(DF_SignalStandard_t signalStandard) {
+  videoStandard = FindVideoStandard(signalStandard);
+  if (!videoStandard) return Record(MPEG2IMXCODEC_ERROR_INVALID_VIDEO_STANDARD);
+  SetFrameBudget();
+  return Record(MPEG2IMXCODEC_SUCCESSFUL);
+}
+
+DF_SignalStandard_t MPEG2IMXCore::GetVideoStandard() const {
+  return videoStandard ? videoStandard->signalStandard : DF_SignalStandard_t{};
+}
+
+int32_t MPEG2IMXCore::SetFrameBudget() {
+  if (bitRate) {
+    budget = BudgetOf(videoStandard ? *videoStandard : kStandard625, *bitRate);
+  } else {
+    budget.bitBudget = budget.targetBits = 0;
+  }
+  return MPEG2IMXCODEC_SUCCESSFUL;
+}
+
+int32_t MPEG2IMXCore::SetTentFilter(int32_t flag) {
+  if (flag != 0 && flag != 1) return Record(MPEG2IMXCODEC_ERROR_INVALID_TENT_FILTER_FLAG);
+  formatterInfo.tentFilter = dctParams.tentFilter = flag == 1;
+  if (inputFormatter) inputFormatter->Init(formatterInfo);
+  if (outputFormatter && outputFormatter->Init(formatterInfo) != status::kOk) {
+    DropDecodingObjects();
+    return Record(MPEG2IMXCODEC_ERROR_IN_MEMORYALLOCATION);
+  }
+  return Record(MPEG2IMXCODEC_SUCCESSFUL);
+}
+
+void MPEG2IMXCore::GetErrorText(int32_t code, char* text) {
+  const int64_t row = std::abs(int64_t{code});
+  if (row < std::ssize(EngineErrorTextTable)) {
+    std::memcpy(text, EngineErrorTextTable[row], kErrorTextSize);
+  } else {
+    std::memset(text, 0, kErrorTextSize);
+  }
+}
+
+}  // namespace imx
