@@ -1,23 +1,33 @@
 #include "Source/MPEG2IMX/core.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 namespace imx {
+namespace {
 
-MPEG2IMXCore::MPEG2IMXCore(ICMDebugSink* sink, CodePath codePath)
-    : path(codePath), debugSink(sink) {}
+std::span<const uint8_t> BytesAt(const void* data, size_t size) {
+  return {static_cast<const uint8_t*>(data), data != nullptr ? size : 0};
+}
 
-int32_t MPEG2IMXCore::AllocateWorkBuffers() { return Record(MPEG2IMXCODEC_SUCCESSFUL); }
+}  // namespace
+
+MPEG2IMXCore::MPEG2IMXCore(ICMDebugSink* sink, CodePath codePath) : path(codePath), decoder(sink) {}
+
+int32_t MPEG2IMXCore::AllocateWorkBuffers() {
+  if (!decoder.AllocateWorkArea()) return Record(CM_ERR_OUT_OF_MEMORY);
+  return Record(MPEG2IMXCODEC_SUCCESSFUL);
+}
 
 void MPEG2IMXCore::AllocateWorkBuffersAndReset() {
-  coefficientOutput = true;
-  decodeRowBytes = 0;
+  decoder.coefficientOutput = true;
+  decoder.decodeRowBytes = 0;
   AllocateWorkBuffers();
 }
 
-void MPEG2IMXCore::FreeBuffers() {}
+void MPEG2IMXCore::FreeBuffers() { decoder.FreeWorkArea(); }
 
 int32_t MPEG2IMXCore::Configure(const RasterFormat_t& raster, const CompInfo_t& comp,
                                 CodecOperation_t mode) {
@@ -29,8 +39,7 @@ int32_t MPEG2IMXCore::Configure(const RasterFormat_t& raster, const CompInfo_t& 
   compInfo = comp;
 
   if (SetVideoStandard(raster.signalStandard) != MPEG2IMXCODEC_SUCCESSFUL) return lastError;
-  const int32_t fieldLines = videoStandard->codedHeight / 2;
-  SetFieldLineRange(1, fieldLines, 1, fieldLines);
+  decoder.fieldLineRange = WholeFields(*videoStandard);
   const BitRate* rate = FindBitRate(&BitRate::compressionId, comp.compressionId);
   SetBitRate(rate ? rate->index : BitRateIndex::kNone);
   FillRecords();
@@ -103,17 +112,21 @@ int32_t MPEG2IMXCore::EncodeFrame(const void* /*source*/, void* /*output*/) {
 void MPEG2IMXCore::SetDecodeRowBytes(int32_t bytes) {
   // The shortest row of any raster: 8-bit 4:2:2 at quarter size.
   constexpr int32_t kLeastRowBytes = kCodedWidth * 2 / 4;
-  decodeRowBytes = bytes;
+  decoder.decodeRowBytes = bytes;
   if (bytes < kLeastRowBytes) Record(MPEG2IMXCODEC_ERROR_INVALID_ROWBYTES);
 }
 
-int32_t MPEG2IMXCore::DecodeFrame(const void* /*frame*/, void* /*output*/,
-                                  std::optional<size_t> /*frameBytes*/) {
-  return Record(MPEG2IMXCODEC_ERROR_NO_INITIALIZATION);
+int32_t MPEG2IMXCore::DecodeFrame(const void* frame, void* output,
+                                  std::optional<size_t> frameBytes) {
+  if (!outputFormatter) return Record(MPEG2IMXCODEC_ERROR_NO_INITIALIZATION);
+  const DecodeChain chain{path == CodePath::kSimd, rasterFormat, dctParams, *inverseDct,
+                          *outputFormatter};
+  return Record(
+      decoder.DecodeFrame(BytesAt(frame, frameBytes.value_or(compInfo.frameSize)), output, chain));
 }
 
-int32_t MPEG2IMXCore::ProbeStream(const void* /*data*/, int32_t /*size*/) {
-  return Record(MPEG2IMXCODEC_ERROR_NO_INITIALIZATION);
+int32_t MPEG2IMXCore::ProbeStream(const void* data, int32_t size) {
+  return Record(imx::ProbeStream(BytesAt(data, std::max(size, 0))));
 }
 
 void MPEG2IMXCore::SetBitRate(BitRateIndex index) {

@@ -2,13 +2,13 @@
 // called once for each frame. It serves one call at a time, starts no thread and throws nothing.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "Source/MPEG2IMX/code_path.h"
+#include "Source/MPEG2IMX/decoder/decoder.h"
 #include "Source/MPEG2IMX/error_text.h"
 #include "Source/MPEG2IMX/frame_format.h"
 #include "engines/dct/forward_dct.h"
@@ -48,10 +48,10 @@ class MPEG2IMXCore {
   void SetEncodeRowBytes(uint32_t bytes) { encodeRowBytes = bytes; }
   void SetEncodeStartOffset(uint32_t bytes) { encodeStartOffset = bytes; }
   void SetDecodeRowBytes(int32_t bytes);
-  void SetDecodeStartOffset(uint32_t bytes) { decodeStartOffset = bytes; }
+  void SetDecodeStartOffset(uint32_t bytes) { decoder.decodeStartOffset = bytes; }
   // The lines of each field that DecodeFrame writes, counted from 1. Configure selects them all.
   void SetFieldLineRange(int32_t first1, int32_t last1, int32_t first2, int32_t last2) {
-    fieldLineRange = {first1, last1, first2, last2};
+    decoder.fieldLineRange = {{{first1, last1}, {first2, last2}}};
   }
 
   void SetBitRate(BitRateIndex index);
@@ -85,7 +85,6 @@ class MPEG2IMXCore {
   void DropDecodingObjects();
 
   const CodePath path;
-  ICMDebugSink* const debugSink;
   int32_t lastError = MPEG2IMXCODEC_ERROR_NO_INITIALIZATION;
 
   RasterFormat_t rasterFormat;
@@ -106,10 +105,7 @@ class MPEG2IMXCore {
 
   std::unique_ptr<CDCTOutputFormatter> outputFormatter;
   std::unique_ptr<CInverseDCT> inverseDct;
-  int32_t decodeRowBytes = 0;
-  uint32_t decodeStartOffset = 0;
-  std::array<int32_t, 4> fieldLineRange{1, 256, 1, 256};
-  bool coefficientOutput = false;
+  MPEG2IMXDecoder decoder;
 };
 
 }  // namespace imx
