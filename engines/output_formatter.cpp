@@ -44,26 +44,27 @@ int32_t CDCTOutputFormatter::SetupGeometry(const MacroblockParams_t& params, uin
       .rowMultiplier = 1,
       .mbStep = static_cast<uint16_t>(samplesPerPixel * kMacroblockSize / divisor),
   };
-  rowPitch =
-      outputRowBytes != 0 ? outputRowBytes / sampleBytes : codedWidth * samplesPerPixel / divisor;
-  secondFieldOffset = codedHeight / 2 * (params.twoBitPlane ? rowPitch + rowPitch / 4 : rowPitch);
+  rowPitchBytes =
+      outputRowBytes != 0 ? outputRowBytes : codedWidth * samplesPerPixel / divisor * sampleBytes;
+  secondFieldBytes =
+      codedHeight / 2 * (rowPitchBytes + (params.twoBitPlane ? rowPitchBytes / 4 : 0));
 
   const FieldLayout layout = LayoutOf(fieldOrder);
   const bool oddFirst = layout == FieldLayout::kOddThenEven;
   if (layout == FieldLayout::kInterleaved) {
-    secondFieldOffset = 0;
+    secondFieldBytes = 0;
     lineDivisor = 1;
     rowMultiplier = params.fieldDct || !framePicture ? 2 : 1;
   } else if (HasOneField(fieldOrder)) {
     SetupOneField(params.fieldDct);
   } else if (HasSeparateFields(fieldOrder)) {
-    secondFieldOffset += startOffset / sampleBytes;
+    secondFieldBytes += startOffset;
     if (params.fieldDct) {
       upperFieldSelect = oddFirst;
       lowerFieldSelect = !oddFirst;
       lineDivisor = 1;
     } else if (!framePicture) {
-      secondFieldOffset = 0;
+      secondFieldBytes = 0;
       parityAddend = 1;
       lineDivisor = 1;
     } else if (oddFirst) {
@@ -71,6 +72,9 @@ int32_t CDCTOutputFormatter::SetupGeometry(const MacroblockParams_t& params, uin
     }
   }
   if (HasFourBlocks()) lowerLines = 0;
+
+  rowPitch = rowPitchBytes / sampleBytes;
+  secondFieldOffset = secondFieldBytes / sampleBytes;
   return status::kOk;
 }
 
@@ -78,7 +82,7 @@ void CDCTOutputFormatter::SetupOneField(bool fieldDct) {
   const uint16_t divisor = SizeDivisor(resolution);
   const bool secondField = LayoutOf(fieldOrder) == FieldLayout::kOddOnly;
   const bool blocksHoldOneField = fieldDct || !framePicture;
-  secondFieldOffset = 0;
+  secondFieldBytes = 0;
   if (fieldDct) lowerLines = 0;
 
   if (divisor > 1) {
@@ -141,16 +145,17 @@ PlannedLine CDCTOutputFormatter::PlanLine(uint32_t line, uint32_t pass,
     beside = wide && rules.wide == WideRule::kFoldFields && blockLine >= 4;
     const uint32_t fieldLine = beside ? blockLine - 4 : blockLine;
     secondField = lower ? lowerFieldSelect : upperFieldSelect;
-    row = lower ? fieldLine * rowMultiplier + (secondFieldOffset == 0 ? 1 : 0)
+    row = lower ? fieldLine * rowMultiplier + (secondFieldBytes == 0 ? 1 : 0)
                 : (fieldLine / lineDivisor + pass) * rowMultiplier;
   } else {
     beside = wide && lower;
     secondField = (blockLine + parityAddend) % 2 != 0;
     row = ((beside ? blockLine : line) / lineDivisor + pass) * rowMultiplier;
   }
+  const size_t field = secondField ? secondFieldBytes : 0;
   return {
-      .rowOffset = row * rowPitch * rules.sampleBytes,
-      .fieldOffset = secondField ? secondFieldOffset * rules.sampleBytes : 0,
+      .offset = field + row * rowPitchBytes,
+      .twoBitOffset = field + row * (rowPitchBytes / 4),
       .entry = static_cast<uint8_t>(entry),
       .lowerBlocks = lower || lowerFieldBlocks,
       .beside = beside,

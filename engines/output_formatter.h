@@ -33,13 +33,11 @@ struct WalkRules {
 
 // One line of a macroblock: where its samples are and where they go.
 struct PlannedLine {
-  size_t rowOffset;    // bytes from the macroblock's position, within the stored field
-  size_t fieldOffset;  // bytes to that stored field
-  uint8_t entry;       // of the line's first sample within each of its blocks
+  size_t offset;        // bytes from the macroblock's position to its row
+  size_t twoBitOffset;  // the same in the 2-bit plane, if there is one
+  uint8_t entry;        // of the line's first sample within each of its blocks
   bool lowerBlocks;
   bool beside;  // the line goes one macroblock width to the right
-
-  size_t Offset() const { return rowOffset + fieldOffset; }
 };
 
 class LinePlan {
@@ -71,6 +69,8 @@ struct LineGeometry {
   bool upperFieldSelect = false;  // field DCT: the upper lines go to the second stored field
   bool lowerFieldSelect = false;  // and the same for the lower lines
 };
+
+using ComponentPositions = std::array<uint16_t, 4>;
 
 class CDCTOutputFormatter : public Formatter, public LineGeometry {
  public:
@@ -120,6 +120,9 @@ class CDCTOutputFormatter : public Formatter, public LineGeometry {
 
   bool initialised = false;
 
+  // Left by the YCbCr writers: the places of Y0, Cb, Y1 and Cr within a pixel pair.
+  ComponentPositions componentPositions{};
+
   // Scratch for the line operations: codedWidth bytes of luma and half as many of each chroma
   // component, with slack after each.
   CAlignedBuffer lumaLine;
@@ -148,6 +151,9 @@ class CDCTOutputFormatter : public Formatter, public LineGeometry {
   PlannedLine PlanLine(uint32_t line, uint32_t pass, const MacroblockParams_t& params,
                        const WalkRules& rules) const;
 
+  // rowPitch and secondFieldOffset in bytes: a host's pitch need not be a whole number of samples.
+  size_t rowPitchBytes = 0;
+  size_t secondFieldBytes = 0;
   std::array<KeptPlan, 2> keptPlans;
 };
 

@@ -1,5 +1,6 @@
-// The two portions in which kernels take 4:2:2 pixels: a pair for portable code, and sixteen, the
-// width of a macroblock, for SIMD code. Each kernel says what scale its samples have.
+// The portions in which kernels take pixels. Of 4:2:2, portable code takes a pair and SIMD code
+// sixteen, the width of a macroblock; of RGB, one and eight. Each kernel says what scale its
+// samples have.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,30 @@ struct PixelLanes {
   template <class Function>
   IMX_INLINE PixelLanes Map(Function function) const {
     return Map(function, function);
+  }
+};
+
+struct RgbPixel {
+  int32_t red;
+  int32_t green;
+  int32_t blue;
+
+  template <class Function>
+  constexpr RgbPixel Map(Function function) const {
+    return {function(red), function(green), function(blue)};
+  }
+
+  bool operator==(const RgbPixel&) const = default;
+};
+
+struct RgbLanes {
+  U16x8 red;
+  U16x8 green;
+  U16x8 blue;
+
+  template <class Function>
+  IMX_INLINE RgbLanes Map(Function function) const {
+    return {function(red), function(green), function(blue)};
   }
 };
 

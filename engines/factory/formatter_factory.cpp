@@ -1,0 +1,134 @@
+#include "engines/factory/formatter_factory.h"
+
+#include <new>
+#include <optional>
+
+#include "engines/cpu_features.h"
+#include "formatters/yuv_10bit_2_8/formatters.h"
+#include "formatters/yuv_16bit/formatters.h"
+#include "formatters/yuv_float/formatters.h"
+#include "formatters/yuv_uchar/formatters.h"
+#include "formatters/yuv_v210/formatters.h"
+
+namespace imx {
+namespace {
+
+template <class Base, class Portable, class Simd>
+std::unique_ptr<Base> MakeTwin(bool portable) {
+  if (portable) return std::unique_ptr<Base>(new (std::nothrow) Portable);
+  return std::unique_ptr<Base>(new (std::nothrow) Simd);
+}
+
+// What is on the codec's side of a formatter.
+enum class Variant { kPlain, kRgbBlocks, kTenBitLines, kReducedTenBitLines };
+enum class Raster { kYCbCr, kRgb };
+
+template <class Base>
+struct Row {
+  Variant variant;
+  Raster raster;
+  DF_ComponentType_t type;
+  std::unique_ptr<Base> (*make)(bool portable);
+};
+
+template <class Portable, class Simd>
+constexpr auto kInput = MakeTwin<CDCTInputFormatter, Portable, Simd>;
+template <class Portable, class Simd>
+constexpr auto kOutput = MakeTwin<CDCTOutputFormatter, Portable, Simd>;
+
+using enum DF_ComponentType_t;
+using enum Raster;
+using enum Variant;
+
+// clang-format off
+constexpr Row<CDCTInputFormatter> InputFormatterTable[] = {
+    {kPlain, kYCbCr, kUChar,      kInput<CBaseDCTInputFormatter_YUV_UCHAR,
+                                         COptDCTInputFormatter_YUV_UCHAR>},
+    {kPlain, kYCbCr, kUShort10_6, kInput<CBaseDCTInputFormatter_YUV_USHORT_10_6,
+                                         COptDCTInputFormatter_YUV_USHORT_10_6>},
+    {kPlain, kYCbCr, kUShort2_14, kInput<CBaseInputFormatterYUV_Short_2_14,
+                                         COptInputFormatter_YUV_USHORT_2_14>},
+    {kPlain, kYCbCr, kFloat,      kInput<CBaseDCTInputFormatter_YUV_FLOAT,
+                                         COptDCTInputFormatter_YUV_FLOAT>},
+    {kPlain, kYCbCr, k10Bit2_8,   kInput<CBaseInputFormatterYUV_10_2_8,
+                                         COptInputFormatter_YUV_10Bit_2_8>},
+    {kPlain, kYCbCr, kV210,       kInput<CBaseInputFormatterYUV_V210,
+                                         COptDCTInputFormatter_YUV_V210>},
+};
+
+constexpr Row<CDCTOutputFormatter> OutputFormatterTable[] = {
+    {kPlain, kYCbCr, kUChar,      kOutput<CBaseDCTOutputFormatter_YUV_UCHAR,
+                                          COptDCTOutputFormatter_YUV_UCHAR>},
+    {kPlain, kYCbCr, kUShort10_6, kOutput<CBaseDCTOutputFormatterYUV_USHORT_10_6,
+                                          COptDCTOutputFormatterYUV_USHORT_10_6>},
+    {kPlain, kYCbCr, kUShort2_14, kOutput<CBaseDCTOutputFormatterYUV_USHORT_2_14,
+                                          COptDCTOutputFormatterYUV_USHORT_2_14>},
+    {kPlain, kYCbCr, kFloat,      kOutput<CBaseDCTOutputFormatterYUV_FLOAT,
+                                          COptDCTOutputFormatter_YUV_FLOAT>},
+    {kPlain, kYCbCr, k10Bit2_8,   kOutput<CBaseOutputFormatter_YUV_10Bit_2_8,
+                                          COptOutputFormatter_YUV_10Bit_2_8>},
+    {kPlain, kYCbCr, kV210,       kOutput<CBaseDCTOutputFormatterYUV_V210,
+                                          COptDCTOutputFormatterYUV_V210>},
+
+    {kRgbBlocks, kYCbCr, kUChar,      kOutput<CBaseDCTRGBOutputFormatter_YUV_UCHAR,
+                                              COptDCTRGBOutputFormatter_YUV_UCHAR>},
+    {kRgbBlocks, kYCbCr, kUShort10_6, kOutput<CBaseDCTRGBOutputFormatter_YUV_USHORT_10_6,
+                                              COptDCTRGBOutputFormatter_YUV_USHORT_10_6>},
+    {kRgbBlocks, kYCbCr, kUShort2_14, kOutput<CBaseDCTRGBOutputFormatter_YUV_SHORT_2_14,
+                                              COptDCTRGBOutputFormatter_YUV_USHORT_2_14>},
+    {kRgbBlocks, kYCbCr, kFloat,      kOutput<CBaseDCTRGBOutputFormatter_YUV_FLOAT,
+                                              COptDCTRGBOutputFormatter_YUV_FLOAT>},
+    {kRgbBlocks, kYCbCr, k10Bit2_8,   kOutput<CBaseDCTRGBOutputFormatter_YUV_10Bit_2_8,
+                                              COptDCTRGBOutputFormatter_YUV_10Bit_2_8>},
+    {kRgbBlocks, kYCbCr, kV210,       kOutput<CBaseDCTRGBOutputFormatter_YUV_V210,
+                                              COptDCTRGBOutputFormatter_YUV_V210>},
+
+    {kReducedTenBitLines, kYCbCr, kUChar, kOutput<CBaseDCTOutputFormatter_YUV_UCHAR,
+                                                  COptDCTOutputFormatter_YUV_UCHAR>},
+};
+// clang-format on
+
+std::optional<Raster> RasterOf(DF_ColorSpace_t space) {
+  if (space == DF_ColorSpace_t::kRgb) return kRgb;
+  if (space == DF_ColorSpace_t::kYCbCr601 || space == DF_ColorSpace_t::kYCbCr709) return kYCbCr;
+  return std::nullopt;
+}
+
+template <class Base, size_t kRows>
+std::unique_ptr<Base> Make(const Row<Base> (&table)[kRows], Variant variant,
+                           std::optional<Raster> raster, DF_ComponentType_t type, bool portable) {
+  for (const Row<Base>& row : table) {
+    if (row.variant == variant && row.raster == raster && row.type == type)
+      return row.make(portable);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CFormatterFactory::CFormatterFactory() : usePortable(!DetectCpuFeatures()) {}
+
+int32_t CFormatterFactory::SetUsePortable(uint32_t value) {
+  usePortable = value;
+  return status::kOk;
+}
+
+std::unique_ptr<CDCTInputFormatter> CFormatterFactory::CreateInputFormatter(
+    DF_ComponentType_t type, DF_ColorSpace_t space) const {
+  return Make(InputFormatterTable, rgbBlocks ? kRgbBlocks : kPlain, RasterOf(space), type,
+              usePortable);
+}
+
+std::unique_ptr<CDCTOutputFormatter> CFormatterFactory::CreateOutputFormatter(
+    DF_ComponentType_t type, DF_Resolution_t resolution, bool tenBitInput,
+    DF_ColorSpace_t space) const {
+  if (rgbBlocks || (tenBitInput && resolution != DF_Resolution_t::kFull)) {
+    // These two take every colour space but RGB for YCbCr.
+    return Make(OutputFormatterTable, rgbBlocks ? kRgbBlocks : kReducedTenBitLines,
+                RasterOf(space).value_or(kYCbCr), type, usePortable);
+  }
+  return Make(OutputFormatterTable, tenBitInput ? kTenBitLines : kPlain, RasterOf(space), type,
+              usePortable);
+}
+
+}  // namespace imx

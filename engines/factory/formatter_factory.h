@@ -1,0 +1,33 @@
+// Where the codec engine gets its DCT engines and formatters.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engines/input_formatter.h"
+#include "engines/output_formatter.h"
+
+namespace imx {
+
+// Every Create operation gives null when no class fits, or when memory runs out.
+class CFormatterFactory {
+ public:
+  CFormatterFactory();
+
+  int32_t SetUsePortable(uint32_t value);
+
+  std::unique_ptr<CDCTInputFormatter> CreateInputFormatter(DF_ComponentType_t type,
+                                                           DF_ColorSpace_t space) const;
+
+  // With `tenBitInput`, a formatter whose PackLines takes 10-bit lines.
+  std::unique_ptr<CDCTOutputFormatter> CreateOutputFormatter(DF_ComponentType_t type,
+                                                             DF_Resolution_t resolution,
+                                                             bool tenBitInput,
+                                                             DF_ColorSpace_t space) const;
+
+  uint32_t version = 1;
+  uint32_t usePortable;
+  bool rgbBlocks = false;  // make the formatters whose macroblocks are twelve RGB blocks
+};
+
+}  // namespace imx

@@ -1,0 +1,117 @@
+#include "formatters/common/chroma_prepass.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+
+namespace imx {
+namespace {
+
+constexpr int kFractionBits = 6;
+
+// The two source rows or columns whose mean is wanted.
+struct Taps {
+  constexpr Taps(int only) : a(only), b(only) {}
+  constexpr Taps(int first, int second) : a(first), b(second) {}
+  int a;
+  int b;
+};
+using TapList = std::initializer_list<Taps>;
+
+// One chroma component: its upper block, which holds the source, and the lower block after it.
+class Component {
+ public:
+  Component(uint16_t* upperBlock, ChromaMean rule) : blocks(upperBlock), mean(rule) {
+    std::copy_n(blocks, kBlockEntries, source.begin());
+  }
+
+  void CutToLevels() const {
+    std::transform(blocks, blocks + 2 * kBlockEntries, blocks,
+                   [this](uint16_t v) { return Mean(v, v); });
+  }
+
+  void SpreadRows(int width, TapList upper, TapList lower) const {
+    Spread(upper, blocks, width, 1, width);
+    Spread(lower, blocks + kBlockEntries, width, 1, width);
+  }
+
+  void SpreadColumns(TapList upper, TapList lower) const {
+    Spread(upper, blocks, 1, kBlockSize, kBlockSize);
+    Spread(lower, blocks + kBlockEntries, 1, kBlockSize, kBlockSize);
+  }
+
+ private:
+  uint16_t Mean(uint16_t a, uint16_t b) const {
+    if (mean == ChromaMean::kTruncated) {
+      const int level = (static_cast<int16_t>(a) + static_cast<int16_t>(b)) >> (kFractionBits + 1);
+      return std::clamp(level, 0, 255) << kFractionBits;
+    }
+    const int rounded = (a + b + 1) >> 1;
+    return mean == ChromaMean::kExact ? rounded : rounded >> kFractionBits << kFractionBits;
+  }
+
+  // Lines of `length` samples `along` entries apart, each line `across` entries after the last.
+  void Spread(TapList lines, uint16_t* out, int across, int along, int length) const {
+    for (const Taps& taps : lines) {
+      for (int i = 0; i < length * along; i += along) {
+        out[i] = Mean(source[taps.a * across + i], source[taps.b * across + i]);
+      }
+      out += across;
+    }
+  }
+
+  uint16_t* blocks;
+  ChromaMean mean;
+  std::array<uint16_t, kBlockEntries> source;
+};
+
+void Widen411(const Component& component, DF_Resolution_t size, bool acrossSeam) {
+  if (size == DF_Resolution_t::kFull) {
+    component.SpreadColumns({0, {0, 1}, 1, {1, 2}, 2, {2, 3}, 3, {3, acrossSeam ? 4 : 3}},
+                            {4, {4, 5}, 5, {5, 6}, 6, {6, 7}, 7, 7});
+    return;
+  }
+  component.CutToLevels();
+  if (size == DF_Resolution_t::kHalf) {
+    component.SpreadRows(4, {0, 2, 4, 6, 8}, {1, 3, 5, 7});
+  } else {
+    component.SpreadRows(2, {0, 2}, {1, 3});
+  }
+}
+
+// Cr was taken from the first pair of every four lines and Cb from the second. At full size the
+// rows alternate between the fields, and only rows of one field are mixed.
+void Widen420(const Component& cr, const Component& cb, DF_Resolution_t size) {
+  if (size == DF_Resolution_t::kFull) {
+    cr.SpreadRows(8, {0, 1, {0, 2}, {1, 3}, 2, 3, {2, 4}, {3, 5}},
+                  {4, 5, {4, 6}, {5, 7}, 6, 7, 6, 7});
+    cb.SpreadRows(8, {0, 1, 0, 1, {0, 2}, {1, 3}, 2, 3},
+                  {{2, 4}, {3, 5}, 4, 5, {4, 6}, {5, 7}, 6, 7});
+  } else if (size == DF_Resolution_t::kHalf) {
+    cr.SpreadRows(4, {0, {0, 1}, 1, {1, 2}}, {2, {2, 3}, 3, 3});
+    cb.SpreadRows(4, {0, 0, {0, 1}, 1}, {{1, 2}, 2, {2, 3}, 3});
+  } else {
+    cr.SpreadRows(2, {0, 1}, {2, 3});
+    cb.SpreadRows(2, {0, {0, 1}, {1, 2}, {2, 3}}, {{1, 2}, {2, 3}});
+  }
+}
+
+}  // namespace
+
+int32_t RunChromaPrepass(const Formatter& format, const WriteCall& call, ChromaMean mean) {
+  if (!NeedsChromaPrepass(format)) return status::kOk;
+  if (format.blockOrder != BlockOrderCode::kCrThenCb) return status::kNotSupported;
+  if (call.count == 0) return status::kOk;
+
+  const Component cr(call.blocks + format.BlockEntry(kCr0), mean);
+  const Component cb(call.blocks + format.BlockEntry(kCb0), mean);
+  if (format.sourceFormat == DF_ChromaSubSampling_t::k411) {
+    Widen411(cr, format.resolution, call.params->option == 0);
+    Widen411(cb, format.resolution, call.params->option == 0);
+  } else {
+    Widen420(cr, cb, format.resolution);
+  }
+  return status::kOk;
+}
+
+}  // namespace imx

@@ -1,0 +1,42 @@
+#include "formatters/common/macroblock_reader.h"
+
+#include <algorithm>
+
+namespace imx {
+
+int32_t CheckRead(const CDCTInputFormatter& formatter, const ReadCall& call,
+                  const ReaderRules& rules) {
+  if (!formatter.initialised) return status::kNotInitialised;
+  if (!call.source || !call.blocks || !call.params) return status::kNullPointer;
+  if (LayoutOf(formatter.fieldOrder) != FieldLayout::kInterleaved &&
+      !HasSeparateFields(formatter.fieldOrder)) {
+    return status::kUnsupportedFieldOrder;
+  }
+  if (rules.anyBitDepth && (formatter.bitDepth < 1 || formatter.bitDepth > 16))
+    return status::kNotSupported;
+
+  const DF_ChromaSubSampling_t source = formatter.sourceFormat;
+  if (source == DF_ChromaSubSampling_t::k422) return status::kOk;
+  const bool sixBlocks =
+      source == DF_ChromaSubSampling_t::k411 || source == rules.alternatingChromaCode;
+  return sixBlocks && !rules.only422 ? status::kOk : status::kNotSupported;
+}
+
+void MacroblockWalk::Pad(PadRule rule) {
+  // The pad value takes no level shift, and no limit.
+  std::fill_n(call.blocks, call.count * SlotEntries(), (1 << (limits.bitDepth - 1)) - 1);
+
+  const int inPicture = kMacroblockSize - std::min<int>(format.lineOffset, kMacroblockSize);
+  rows[0] = std::min(inPicture, kBlockSize);
+  rows[1] = inPicture - rows[0];
+  secondHalfRows411 = call.params->wideMacroblock ? rows[1] : rows[0];
+
+  if (rule == PadRule::kUpperHalfOfFrame && format.framePicture) {
+    rows[1] = 0;
+  } else if (rule == PadRule::kWholePairs) {
+    rows[1] -= rows[1] % 2;
+    secondHalfRows411 = rows[1];
+  }
+}
+
+}  // namespace imx

@@ -1,0 +1,167 @@
+// ReadMacroblock for every raster: the checks, the padding of partial macroblocks, and which
+// sixteen pixels go to which block rows. A family supplies the conversion of those sixteen pixels.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "engines/input_formatter.h"
+#include "formatters/common/sample_limits.h"
+
+namespace imx {
+
+struct ReadCall {
+  const void* source;
+  int16_t* blocks;
+  uint32_t count;
+  const MacroblockParams_t* params;
+};
+
+// Which of a partial macroblock's rows inside the picture are converted; the rest is padding.
+enum class PadRule {
+  kUpperHalfOfFrame,  // in a frame picture, none of the lower half
+  kWholePairs,        // in the lower half, only whole pairs of rows
+  kEveryRow,
+};
+
+struct ReaderRules {
+  PadRule pad = PadRule::kUpperHalfOfFrame;
+  bool anyBitDepth = true;    // otherwise see SimdBitDepth
+  bool honoursOption = true;  // otherwise the level shift is always made
+  bool only422 = false;
+  DF_ChromaSubSampling_t alternatingChromaCode = DF_ChromaSubSampling_t::k420Alternating;
+};
+
+// Sixteen pixels of the picture, counted from the call's first macroblock.
+struct RowPlace {
+  size_t line;
+  size_t x;
+  bool continuesRow = false;  // 4:1:1: these follow the last sixteen in the same block rows
+};
+
+// Where they go: eight samples each.
+struct BlockRow {
+  int16_t* left;
+  int16_t* right;
+  int16_t* cb;
+  int16_t* cr;
+};
+
+// What stands in the way of a call, if anything.
+int32_t CheckRead(const CDCTInputFormatter& formatter, const ReadCall& call,
+                  const ReaderRules& rules);
+
+// The walk of a call that has passed CheckRead.
+class MacroblockWalk {
+ public:
+  // Pads the blocks if the macroblocks are partial.
+  MacroblockWalk(const CDCTInputFormatter& formatter, const ReadCall& readCall,
+                 const ReaderRules& rules)
+      : format(formatter),
+        call(readCall),
+        limits(SampleLimits::Of(
+            formatter, rules.anyBitDepth ? formatter.bitDepth : SimdBitDepth(formatter.bitDepth),
+            !rules.honoursOption || readCall.params->option == 0)) {
+    if (call.params->mode != 0 && format.lineOffset != 0) Pad(rules.pad);
+  }
+
+  const SampleLimits& Limits() const { return limits; }
+
+  template <class RowReader>
+  void Run(RowReader& reader) const {
+    for (size_t k = 0; k < call.count; ++k) {
+      int16_t* blocks = call.blocks + k * SlotEntries();
+      switch (format.sourceFormat) {
+        case DF_ChromaSubSampling_t::k422: Read422(reader, k * kMacroblockSize, blocks); break;
+        case DF_ChromaSubSampling_t::k411: Read411(reader, k, blocks); break;
+        default: Read420(reader, k * kMacroblockSize, blocks); break;
+      }
+    }
+  }
+
+ private:
+  using ChromaRow = std::array<int16_t, kBlockSize>;
+
+  void Pad(PadRule rule);
+
+  size_t SlotEntries() const {
+    if (format.sourceFormat != DF_ChromaSubSampling_t::k422) return 6 * kBlockEntries;
+    return format.HasFourBlocks() ? 4 * kBlockEntries : kMacroblockEntries;
+  }
+
+  // A six-block macroblock has its luma first, then its chroma in the block order's sequence.
+  BlockRow SixBlockRow(int16_t* blocks, size_t half, size_t lumaRow, size_t chromaRow) const {
+    const bool cbFirst = format.blockOffsets[kCb0] < format.blockOffsets[kCr0];
+    int16_t* luma = blocks + 2 * half * kBlockEntries + lumaRow * kBlockSize;
+    int16_t* chroma = blocks + 4 * kBlockEntries + chromaRow * kBlockSize;
+    return {luma, luma + kBlockEntries, chroma + (cbFirst ? 0 : kBlockEntries),
+            chroma + (cbFirst ? kBlockEntries : 0)};
+  }
+
+  template <class RowReader>
+  void Read422(RowReader& reader, size_t x, int16_t* blocks) const {
+    for (size_t half = 0; half < (format.HasFourBlocks() ? 1 : 2); ++half) {
+      const auto block = [&](BlockRole upper, BlockRole lower) {
+        return blocks + format.BlockEntry(half ? lower : upper);
+      };
+      const BlockRow top{block(kY0, kY2), block(kY1, kY3), block(kCb0, kCb1), block(kCr0, kCr1)};
+      for (size_t row = 0; row < rows[half]; ++row) {
+        const size_t entry = row * kBlockSize;
+        reader.Read({half * kBlockSize + row, x},
+                    {top.left + entry, top.right + entry, top.cb + entry, top.cr + entry});
+      }
+    }
+  }
+
+  // Lines 0 1, 4 5, ... give the Cr rows and lines 2 3, 6 7, ... the Cb rows.
+  template <class RowReader>
+  void Read420(RowReader& reader, size_t x, int16_t* blocks) const {
+    ChromaRow dropped;
+    for (size_t line = 0; line < rows[0] + rows[1]; ++line) {
+      BlockRow out =
+          SixBlockRow(blocks, line / kBlockSize, line % kBlockSize, line / 4 * 2 + line % 2);
+      (line % 4 < 2 ? out.cb : out.cr) = dropped.data();
+      reader.Read({line, x}, out);
+    }
+  }
+
+  // The second sixteen pixels of a block row lie beside the first, or eight lines below them.
+  template <class RowReader>
+  void Read411(RowReader& reader, size_t k, int16_t* blocks) const {
+    const bool square = call.params->wideMacroblock != 0;
+    const size_t x = k * (square ? 1 : 2) * kMacroblockSize;
+    ChromaRow cb, cr;
+    for (size_t row = 0; row < rows[0]; ++row) {
+      for (size_t half = 0; half < (row < secondHalfRows411 ? 2 : 1); ++half) {
+        const RowPlace place = square ? RowPlace{row + half * kBlockSize, x, half == 1}
+                                      : RowPlace{row, x + half * kMacroblockSize, half == 1};
+        const BlockRow out = SixBlockRow(blocks, half, row, row);
+        reader.Read(place, {out.left, out.right, cb.data(), cr.data()});
+        for (size_t i = 0; i < 4; ++i) {
+          out.cb[4 * half + i] = cb[2 * i];
+          out.cr[4 * half + i] = cr[2 * i];
+        }
+      }
+    }
+  }
+
+  const CDCTInputFormatter& format;
+  const ReadCall& call;
+  SampleLimits limits;
+  std::array<size_t, 2> rows{kBlockSize, kBlockSize};  // to convert, in the upper and lower half
+  size_t secondHalfRows411 = kBlockSize;
+};
+
+// A RowReader is built from (formatter, call, limits) and has Read(RowPlace, BlockRow).
+template <class RowReader>
+int32_t ReadMacroblocks(CDCTInputFormatter& formatter, const ReadCall& call,
+                        const ReaderRules& rules) {
+  if (const int32_t result = CheckRead(formatter, call, rules)) return result;
+  const MacroblockWalk walk(formatter, call, rules);
+  RowReader reader(formatter, call, walk.Limits());
+  walk.Run(reader);
+  return status::kOk;
+}
+
+}  // namespace imx

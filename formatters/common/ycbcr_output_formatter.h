@@ -1,0 +1,23 @@
+// The base of the formatters that write YCbCr blocks or lines into a YCbCr raster.
+#pragma once
+
+#include <cstdint>
+
+#include "engines/colour_conversion.h"
+#include "engines/output_formatter.h"
+
+namespace imx {
+
+class CYCbCrOutputFormatter : public CDCTOutputFormatter {
+ public:
+  int32_t Init(const FormatterInfo_t& info) override {
+    baseConversion.SetFormat(info);
+    optConversion.SetFormat(info);
+    return CDCTOutputFormatter::Init(info);
+  }
+
+  BaseColorConversion baseConversion;
+  OptColorConversion optConversion;  // has the only block kernel, so portable writers use it too
+};
+
+}  // namespace imx

@@ -1,0 +1,96 @@
+// The two 4:2:2 YCbCr formats whose samples are 16-bit words.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "formatters/common/ycbcr_raster.h"
+
+namespace imx {
+
+// YUV_USHORT_10_6: the word is the 16-bit code. Its six low bits are no part of the value.
+struct YuvUShort10_6 : YCbCrFormat<2> {
+  static constexpr int kCodeBits = 16;
+
+  static PixelPair LoadPair(const SourceRow& row, size_t x) {
+    const auto [y0, y1, cb, cr] = LoadPackedPair<uint16_t>(row, x);
+    return {y0, y1, cb, cr};
+  }
+
+  static void StorePair(const TargetRow& row, size_t x, PixelPair pair) {
+    StorePackedPair<uint16_t>(row, x, pair.y0, pair.y1, pair.cb, pair.cr);
+  }
+
+  IMX_INLINE static PixelLanes LoadLanes(const SourceRow& row, size_t x) {
+    return Deinterleave(LoadStream(row.samples + 4 * x), row.chromaFirst).Map([](U16x8 words) {
+      return words >> 6;
+    });
+  }
+
+  IMX_INLINE static void StoreLanes(const TargetRow& row, size_t x, const PixelLanes& pixels) {
+    StoreStream(row.samples + 4 * x, Interleave(pixels, row.chromaFirst));
+  }
+};
+
+// YUV_USHORT_2_14: signed words in which luma runs from 0 (black) to 16384 (white), and chroma
+// from -8192 to 8192.
+struct YuvUShort2_14 : YCbCrFormat<2> {
+  static constexpr int kCodeBits = 16;
+
+  // Word to code: x 219 / 64 + 4096 and x 7 / 2 + 32768, rounded.
+  static constexpr int32_t LumaCode(int32_t word) {
+    return std::clamp((219 * word + 262176) >> 6, 0, 65535);
+  }
+  static constexpr int32_t ChromaCode(int32_t word) {
+    return std::clamp((7 * word + 65537) >> 1, 0, 65535);
+  }
+
+  // Code to word: (code x factor - offset) >> shift.
+  struct ToWord {
+    int64_t factor;
+    int64_t offset;
+    int shift;
+
+    constexpr int32_t operator()(int32_t code) const { return (code * factor - offset) >> shift; }
+
+    // Drops the code's lowest bit. The same sum, scaled until the shift is 16, is the high half of
+    // a product, less the high half of the offset and a borrow from the low halves.
+    IMX_INLINE U16x8 operator()(U16x8 codes) const {
+      const U16x8 half = codes >> 1;
+      const auto scaledFactor = Broadcast<U16x8>((factor << 17) >> shift);
+      const int64_t scaledOffset = (offset << 16) >> shift;
+      const U16x8 borrow = As<uint16_t>(half * scaledFactor < static_cast<uint16_t>(scaledOffset));
+      return MulHigh(half, scaledFactor) - static_cast<uint16_t>(scaledOffset >> 16) + borrow;
+    }
+  };
+  static constexpr ToWord kLumaWord{1197, 4900743, 12};
+  static constexpr ToWord kChromaWord{37449, 1227067392, 17};
+
+  static PixelPair LoadPair(const SourceRow& row, size_t x) {
+    const auto [y0, y1, cb, cr] = LoadPackedPair<int16_t>(row, x);
+    return PixelPair{y0, y1, cb, cr}.Map(LumaCode, ChromaCode);
+  }
+
+  static void StorePair(const TargetRow& row, size_t x, PixelPair pair) {
+    YuvUShort10_6::StorePair(row, x, pair.Map(kLumaWord, kChromaWord));
+  }
+
+  // LumaCode >> 6 and ChromaCode >> 6, each of which is ((word x factor + 512) >> 16) + origin.
+  IMX_INLINE static PixelLanes LoadLanes(const SourceRow& row, size_t x) {
+    const auto toCode = [](U16x8 words, int16_t factor, int16_t origin) {
+      const I16x8 high = MulHigh(As<int16_t>(words), Broadcast<I16x8>(factor));
+      const I16x8 carry = words * static_cast<uint16_t>(factor) >= 0x10000 - 512;
+      return As<uint16_t>(Clamp(high - carry + origin, 0, 1023));
+    };
+    return Deinterleave(LoadStream(row.samples + 4 * x), row.chromaFirst)
+        .Map([&](U16x8 words) { return toCode(words, 219 << 4, 64); },
+             [&](U16x8 words) { return toCode(words, 7 << 9, 512); });
+  }
+
+  IMX_INLINE static void StoreLanes(const TargetRow& row, size_t x, const PixelLanes& pixels) {
+    YuvUShort10_6::StoreLanes(row, x, pixels.Map(kLumaWord, kChromaWord));
+  }
+};
+
+}  // namespace imx

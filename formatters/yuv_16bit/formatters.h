@@ -1,0 +1,85 @@
+// The formatters of 16-bit YCbCr rasters, 10.6 and 2.14. The SIMD writers serve full size alone.
+#pragma once
+
+#include <cstdint>
+
+#include "engines/input_formatter.h"
+#include "formatters/common/ycbcr_output_formatter.h"
+
+namespace imx {
+
+class CBaseDCTInputFormatter_YUV_USHORT_10_6 : public CDCTInputFormatter {
+ public:
+  int32_t ReadMacroblock(const void* source, int16_t* blocks, uintptr_t reserved, uint32_t count,
+                         const MacroblockParams_t* params) override;
+};
+
+class COptDCTInputFormatter_YUV_USHORT_10_6 : public CDCTInputFormatter {
+ public:
+  int32_t ReadMacroblock(const void* source, int16_t* blocks, uintptr_t reserved, uint32_t count,
+                         const MacroblockParams_t* params) override;
+};
+
+class CBaseDCTOutputFormatterYUV_USHORT_10_6 : public CYCbCrOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+class COptDCTOutputFormatterYUV_USHORT_10_6 : public CYCbCrOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+// These take twelve RGB blocks a macroblock.
+class CBaseDCTRGBOutputFormatter_YUV_USHORT_10_6 : public CDCTOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+class COptDCTRGBOutputFormatter_YUV_USHORT_10_6 : public CDCTOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+class CBaseInputFormatterYUV_Short_2_14 : public CDCTInputFormatter {
+ public:
+  int32_t ReadMacroblock(const void* source, int16_t* blocks, uintptr_t reserved, uint32_t count,
+                         const MacroblockParams_t* params) override;
+};
+
+class COptInputFormatter_YUV_USHORT_2_14 : public CDCTInputFormatter {
+ public:
+  int32_t ReadMacroblock(const void* source, int16_t* blocks, uintptr_t reserved, uint32_t count,
+                         const MacroblockParams_t* params) override;
+};
+
+class CBaseDCTOutputFormatterYUV_USHORT_2_14 : public CYCbCrOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+class COptDCTOutputFormatterYUV_USHORT_2_14 : public CYCbCrOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+// These take twelve RGB blocks a macroblock.
+class CBaseDCTRGBOutputFormatter_YUV_SHORT_2_14 : public CDCTOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+class COptDCTRGBOutputFormatter_YUV_USHORT_2_14 : public CDCTOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+}  // namespace imx

@@ -1,0 +1,49 @@
+// The formatters of float YCbCr rasters. No writer limits its output, and the SIMD writers serve
+// full size alone.
+#pragma once
+
+#include <cstdint>
+
+#include "engines/input_formatter.h"
+#include "formatters/common/ycbcr_output_formatter.h"
+
+namespace imx {
+
+class CBaseDCTInputFormatter_YUV_FLOAT : public CDCTInputFormatter {
+ public:
+  int32_t ReadMacroblock(const void* source, int16_t* blocks, uintptr_t reserved, uint32_t count,
+                         const MacroblockParams_t* params) override;
+};
+
+class COptDCTInputFormatter_YUV_FLOAT : public CDCTInputFormatter {
+ public:
+  int32_t ReadMacroblock(const void* source, int16_t* blocks, uintptr_t reserved, uint32_t count,
+                         const MacroblockParams_t* params) override;
+};
+
+class CBaseDCTOutputFormatterYUV_FLOAT : public CYCbCrOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+class COptDCTOutputFormatter_YUV_FLOAT : public CYCbCrOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+// These take twelve RGB blocks a macroblock.
+class CBaseDCTRGBOutputFormatter_YUV_FLOAT : public CDCTOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+class COptDCTRGBOutputFormatter_YUV_FLOAT : public CDCTOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+}  // namespace imx

@@ -1,0 +1,48 @@
+// The formatters of 8-bit YCbCr rasters. The SIMD writers never write the levels 0 and 255.
+#pragma once
+
+#include <cstdint>
+
+#include "engines/input_formatter.h"
+#include "formatters/common/ycbcr_output_formatter.h"
+
+namespace imx {
+
+class CBaseDCTInputFormatter_YUV_UCHAR : public CDCTInputFormatter {
+ public:
+  int32_t ReadMacroblock(const void* source, int16_t* blocks, uintptr_t reserved, uint32_t count,
+                         const MacroblockParams_t* params) override;
+};
+
+class COptDCTInputFormatter_YUV_UCHAR : public CBaseDCTInputFormatter_YUV_UCHAR {
+ public:
+  int32_t ReadMacroblock(const void* source, int16_t* blocks, uintptr_t reserved, uint32_t count,
+                         const MacroblockParams_t* params) override;
+};
+
+class CBaseDCTOutputFormatter_YUV_UCHAR : public CYCbCrOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+class COptDCTOutputFormatter_YUV_UCHAR : public CBaseDCTOutputFormatter_YUV_UCHAR {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+// These take twelve RGB blocks a macroblock.
+class CBaseDCTRGBOutputFormatter_YUV_UCHAR : public CDCTOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+class COptDCTRGBOutputFormatter_YUV_UCHAR : public CDCTOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+}  // namespace imx

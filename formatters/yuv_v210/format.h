@@ -1,0 +1,103 @@
+// YUV_V210: 10-bit 4:2:2 YCbCr, always in the order Cb Y0 Cr Y1. The samples of a row fill the
+// three slots of one 32-bit word after another, at bits 0, 10 and 20; bits 30 and 31 are zero.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "formatters/common/ycbcr_raster.h"
+
+namespace imx {
+
+// The bit position of a run's first sample in its word: 0, 10 or 20.
+using V210BitPhase = uint32_t;
+
+// Stores `count` 10-bit samples from slot `slot` of the word at `words` on. Slots outside the run
+// keep their samples, so neighbouring runs can be written in any order.
+IMX_INLINE void PackV210Run(uint8_t* words, size_t slot, const uint16_t* samples, size_t count) {
+#pragma GCC unroll 12
+  for (size_t first = 0; first < slot + count; first += 3, words += 4) {
+    uint32_t word = 0;
+    uint32_t kept = 0;
+    for (size_t i = 0; i < 3; ++i) {
+      if (first + i >= slot && first + i < slot + count) {
+        word |= uint32_t{samples[first + i - slot]} << 10 * i;
+      } else {
+        kept |= 1023u << 10 * i;
+      }
+    }
+    Store(words, kept != 0 ? word | (Load<uint32_t>(words) & kept) : word);
+  }
+}
+
+struct YuvV210 : YCbCrFormat<1> {
+  static constexpr int kCodeBits = 10;
+  static constexpr bool kV210 = true;
+
+  static PixelPair LoadPair(const SourceRow& row, size_t x) {
+    const auto sample = [&](size_t i) -> int32_t {
+      const size_t slot = row.firstSlot + 2 * x + i;
+      return Load<uint32_t>(row.samples + slot / 3 * 4) >> slot % 3 * 10 & 1023;
+    };
+    return {sample(1), sample(3), sample(0), sample(2)};
+  }
+
+  static void StorePair(const TargetRow& row, size_t x, PixelPair pair) {
+    const auto code = [](int32_t v) { return static_cast<uint16_t>(v & 1023); };
+    const std::array samples{code(pair.cb), code(pair.y0), code(pair.cr), code(pair.y1)};
+    const size_t slot = row.firstSlot + 2 * x;
+    PackV210Run(row.samples + slot / 3 * 4, slot % 3, samples.data(), samples.size());
+  }
+
+  IMX_INLINE static PixelLanes LoadLanes(const SourceRow& row, size_t x) {
+    const size_t slot = row.firstSlot + 2 * x;
+    const uint8_t* words = row.samples + slot / 3 * 4;
+    switch (slot % 3) {
+      case 0: return LoadFromSlot<0>(words);
+      case 1: return LoadFromSlot<1>(words);
+      default: return LoadFromSlot<2>(words);
+    }
+  }
+
+  // Every lane must be at most 1023.
+  IMX_INLINE static void StoreLanes(const TargetRow& row, size_t x, const PixelLanes& pixels) {
+    const auto samples = std::bit_cast<std::array<uint16_t, 32>>(Interleave(pixels, true));
+    const size_t slot = row.firstSlot + 2 * x;
+    uint8_t* words = row.samples + slot / 3 * 4;
+    // With the slot a constant, each run unrolls into straight code.
+    switch (slot % 3) {
+      case 0: return PackV210Run(words, 0, samples.data(), samples.size());
+      case 1: return PackV210Run(words, 1, samples.data(), samples.size());
+      default: return PackV210Run(words, 2, samples.data(), samples.size());
+    }
+  }
+
+ private:
+  // Eight samples, kStep slots apart. Slot s of a word lies within the two bytes from its byte s
+  // on, 2s bits up: a multiply moves it to the top of its lane.
+  template <size_t kFirst, size_t kStep, size_t... kLane>
+  IMX_INLINE static U16x8 Gather(const uint8_t* words, std::index_sequence<kLane...> /*lanes*/) {
+    constexpr auto kSlot = [](size_t lane) { return kFirst + kStep * lane; };
+    const U16x8 bytes{Load<uint16_t>(words + kSlot(kLane) / 3 * 4 + kSlot(kLane) % 3)...};
+    return bytes * U16x8{64 >> 2 * (kSlot(kLane) % 3)...} >> 6;
+  }
+
+  template <size_t kSlot>
+  IMX_INLINE static PixelLanes LoadFromSlot(const uint8_t* words) {
+    constexpr std::make_index_sequence<8> kLanes;
+    return {Gather<kSlot + 1, 2>(words, kLanes), Gather<kSlot + 17, 2>(words, kLanes),
+            Gather<kSlot, 4>(words, kLanes), Gather<kSlot + 2, 4>(words, kLanes)};
+  }
+};
+
+// Converts `count` pixels, an even number, to limited samples of `bitDepth` bits less `level`.
+// Returns the phase of the sample after them.
+V210BitPhase UnpackV210Line(const void* words, V210BitPhase phase, int16_t* luma, int16_t* cb,
+                            int16_t* cr, uint32_t count, int16_t level, uint8_t bitDepth,
+                            uint16_t lumaMin, uint16_t lumaMax, uint16_t chromaMin,
+                            uint16_t chromaMax);
+
+}  // namespace imx
