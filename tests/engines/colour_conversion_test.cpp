@@ -1,0 +1,121 @@
+#include "engines/colour_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "tests/support/formatter_info.h"
+#include "tests/support/guarded_buffer.h"
+#include "tests/support/random.h"
+
+namespace imx {
+namespace {
+
+using enum DF_ColorSpace_t;
+using Colour = std::array<double, 3>;  // Y, Cb, Cr
+
+// Through RGB, from each standard's Kr and Kb.
+Colour Reference(Colour in, DF_ColorSpace_t target, int bits) {
+  const std::pair bt601{0.299, 0.114}, bt709{0.2126, 0.0722};
+  const auto [fromR, fromB] = target == kYCbCr709 ? bt601 : bt709;
+  const auto [toR, toB] = target == kYCbCr709 ? bt709 : bt601;
+  const double centre = 1 << (bits - 1), gain = 224.0 / 219;
+
+  const double r = in[0] + (in[2] - centre) / gain * 2 * (1 - fromR);
+  const double b = in[0] + (in[1] - centre) / gain * 2 * (1 - fromB);
+  const double g = (in[0] - fromR * r - fromB * b) / (1 - fromR - fromB);
+  const double y = toR * r + toB * b + (1 - toR - toB) * g;
+  Colour out{y, centre + (b - y) * gain / (2 * (1 - toB)),
+             centre + (r - y) * gain / (2 * (1 - toR))};
+  for (double& v : out) v = std::clamp(v, 0.0, 2 * centre - 1);
+  return out;
+}
+
+template <class Conversion, class Sample, class Operation>
+void ExpectLineFollowsTheMatrices(Operation operation, int bits) {
+  test::Random random;
+  for (const DF_ColorSpace_t target : {kYCbCr709, kYCbCr601}) {
+    constexpr uint16_t kWidth = 730;
+    FormatterInfo_t info = test::EngineFormatterInfo(kWidth, 16);
+    info.colourSpace = target;
+    Conversion conversion;
+    conversion.SetFormat(info);
+
+    std::vector<Sample> y(kWidth), cb(kWidth / 2), cr(kWidth / 2);
+    for (auto* plane : {&y, &cb, &cr}) random.Fill(*plane, 0, (1 << bits) - 1);
+    const test::GuardedBuffer yOut(kWidth * sizeof(Sample), 2), cbOut(yOut.Size() / 2),
+        crOut(yOut.Size() / 2);
+    (conversion.*operation)(y.data(), cb.data(), cr.data(), yOut.Data<Sample>(),
+                            cbOut.Data<Sample>(), crOut.Data<Sample>());
+    for (size_t x = 0; x < kWidth; ++x) {
+      const Colour expected =
+          Reference({1.0 * y[x], 1.0 * cb[x / 2], 1.0 * cr[x / 2]}, target, bits);
+      ASSERT_NEAR(yOut.Data<Sample>()[x], expected[0], 0.51) << x;
+      ASSERT_NEAR(cbOut.Data<Sample>()[x / 2], expected[1], 0.51) << x;
+      ASSERT_NEAR(crOut.Data<Sample>()[x / 2], expected[2], 0.51) << x;
+    }
+  }
+}
+
+TEST(ColourConversion, LinesFollowTheMatricesOfKrAndKb) {
+  ExpectLineFollowsTheMatrices<BaseColorConversion, uint16_t>(&BaseColorConversion::ConvertLine10,
+                                                              10);
+  ExpectLineFollowsTheMatrices<OptColorConversion, uint16_t>(&OptColorConversion::ConvertLine10,
+                                                             10);
+  ExpectLineFollowsTheMatrices<OptColorConversion, uint8_t>(&OptColorConversion::ConvertLine8, 8);
+}
+
+TEST(ColourConversion, WorkedPairsPinTheRounding) {
+  using Pair = std::array<uint16_t, 4>;  // Y0 Y1 Cb Cr
+  const std::tuple<DF_ColorSpace_t, Pair, Pair> cases[] = {
+      {kYCbCr709, {512, 512, 612, 462}, {511, 511, 608, 468}},
+      {kYCbCr601, {512, 512, 612, 462}, {512, 512, 617, 456}},
+      {kYCbCr709, {1020, 1000, 64, 64}, {1023, 1023, 4, 19}},
+      {kYCbCr709, {64, 70, 960, 960}, {0, 0, 1020, 1005}},
+      {kRgb, {0xF123, 2000, 612, 462}, {0x123, 1023, 612, 462}},
+  };
+  for (auto [target, p, expected] : cases) {
+    FormatterInfo_t info = test::EngineFormatterInfo(2, 16);
+    info.colourSpace = target;
+    BaseColorConversion conversion;
+    conversion.SetFormat(info);
+    conversion.ReservedOp();
+    EXPECT_EQ(conversion.ConvertLine10(&p[0], &p[2], &p[3], &p[0], &p[2], nullptr),
+              status::kFailed);
+    EXPECT_EQ(conversion.ConvertLine10(&p[0], &p[2], &p[3], &p[0], &p[2], &p[3]), status::kOk);
+    EXPECT_EQ(p, expected);
+  }
+}
+
+// Rows hold 8, 4 or 2 samples; a chroma row serves the left luma block and then the right.
+TEST(ColourConversion, BlocksPairEachLumaSampleWithItsOwnChroma) {
+  test::Random random;
+  for (const int divisor : {1, 2, 4}) {
+    FormatterInfo_t info = test::EngineFormatterInfo(16, 16);
+    info.colourSpace = kYCbCr709;
+    info.resolution = DF_Resolution_t{divisor};
+    OptColorConversion conversion;
+    conversion.SetFormat(info);
+
+    std::array<DecodedBlockBuffer, 2> in, out;
+    for (auto& macroblock : in) random.Fill(macroblock, 0, 16383);
+    const MacroblockParams_t params;
+    conversion.ConvertBlocks10(in[0].data(), out[0].data(), 2, &params);
+
+    const int size = kBlockSize / divisor;
+    for (int i = 0; i < 2 * 2 * size * 2 * size; ++i) {
+      const int x = i % (2 * size), y = i / (2 * size) % (2 * size), k = i / (4 * size * size);
+      const int luma = (y / size * 2 + x / size) * 64 + y % size * size + x % size;
+      const int cb = (4 + y / size * 2) * 64 + y % size * size + x / 2;
+      const auto code = [&](int entry) { return static_cast<double>(in[k][entry] >> 4); };
+      const Colour expected = Reference({code(luma), code(cb), code(cb + 64)}, kYCbCr709, 10);
+      ASSERT_NEAR(out[k][luma] / 16.0, expected[0], 0.51) << divisor << ' ' << x << ' ' << y;
+      ASSERT_NEAR(out[k][cb] / 16.0, expected[1], 0.51);
+      ASSERT_NEAR(out[k][cb + 64] / 16.0, expected[2], 0.51);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace imx
