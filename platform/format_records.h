@@ -4,7 +4,7 @@
 #include <concepts>
 #include <cstdint>
 
-#include "platform/attribute_keys.h"
+#include "platform/attribute_interface.h"
 
 namespace imx {
 
@@ -157,6 +157,12 @@ void ForEachAttribute(MaybeConst<CompInfo_t> auto& record, auto visit) {
   visit(kAttrCompInfoExtra12, record.extra12);
   visit(kAttrCompInfoExtraFlag, record.extraFlag);
   visit(kAttrCompInfoExtra13, record.extra13);
+}
+
+// An attribute that the format lacks leaves its field as it was.
+void ReadRecord(ICMUnknown& format, auto& record) {
+  ForEachAttribute(record,
+                   [&](const auto& key, auto& field) { ReadAttribute(format, key, field); });
 }
 
 }  // namespace imx

@@ -49,11 +49,11 @@ class CLMTransmogrifier::Block {
 };
 
 // The engine works in the host's own memory where the coded lines lie in it as the engine expects.
-bool CLMTransmogrifier::IsView(const LinePlan& plan) const {
+bool CLMTransmogrifier::IsView(const MappingPlan& plan) const {
   return plan.mapping == LineMapping::kCrop && WorkLayout(plan).lowBitPitch == 0;
 }
 
-void CLMTransmogrifier::SetUp(const LinePlan& plan) {
+void CLMTransmogrifier::SetUp(const MappingPlan& plan) {
   if (IsView(plan)) return DescribeView(plan);
   DescribeWorkBuffer(plan);
   // Half a frame's lines cannot be encoded.
@@ -67,7 +67,7 @@ void CLMTransmogrifier::SetUp(const LinePlan& plan) {
   }
 }
 
-void CLMTransmogrifier::Finish(const LinePlan& plan) {
+void CLMTransmogrifier::Finish(const MappingPlan& plan) {
   for (size_t block = 0; block < plan.blocks; ++block) {
     if (plan.mapping == LineMapping::kPad) {
       PadForDecoding(plan, block);
@@ -77,7 +77,7 @@ void CLMTransmogrifier::Finish(const LinePlan& plan) {
   }
 }
 
-void CLMTransmogrifier::DescribeView(const LinePlan& plan) {
+void CLMTransmogrifier::DescribeView(const MappingPlan& plan) {
   const auto firstCodedRow = [&](size_t block) {
     return HostBlock(plan, block).Row(plan.offsetLines - plan.linesAbove[block]);
   };
@@ -88,7 +88,7 @@ void CLMTransmogrifier::DescribeView(const LinePlan& plan) {
   if (host.size != 0) codec.size = host.size - plan.statedRows * pitch;
 }
 
-void CLMTransmogrifier::DescribeWorkBuffer(const LinePlan& plan) {
+void CLMTransmogrifier::DescribeWorkBuffer(const MappingPlan& plan) {
   const Layout layout = WorkLayout(plan);
   const bool pad = plan.mapping == LineMapping::kPad;
   codec = {.rowBytes = static_cast<uint32_t>(layout.pitch),
@@ -98,13 +98,13 @@ void CLMTransmogrifier::DescribeWorkBuffer(const LinePlan& plan) {
 }
 
 // The offset lines travel only if the host says it has them, and all of them have a coded line.
-int64_t CLMTransmogrifier::CarriedOffsetLines(const LinePlan& plan, size_t block) const {
+int64_t CLMTransmogrifier::CarriedOffsetLines(const MappingPlan& plan, size_t block) const {
   const bool carried =
       host.hasOffsetLines == _qobBool::kTrue && plan.linesAbove[block] >= plan.offsetLines;
   return carried ? plan.offsetLines : 0;
 }
 
-void CLMTransmogrifier::PadForEncoding(const LinePlan& plan, size_t block) {
+void CLMTransmogrifier::PadForEncoding(const MappingPlan& plan, size_t block) {
   const Block from = HostBlock(plan, block);
   const Block to = WorkBlock(plan, block);
   const int64_t above = plan.linesAbove[block];
@@ -118,7 +118,7 @@ void CLMTransmogrifier::PadForEncoding(const LinePlan& plan, size_t block) {
   to.Blacken(first + rows, plan.codedLines - first - rows);
 }
 
-void CLMTransmogrifier::PadForDecoding(const LinePlan& plan, size_t block) {
+void CLMTransmogrifier::PadForDecoding(const MappingPlan& plan, size_t block) {
   const Block from = WorkBlock(plan, block);
   const Block to = HostBlock(plan, block);
   const int64_t above = plan.linesAbove[block];
@@ -132,7 +132,7 @@ void CLMTransmogrifier::PadForDecoding(const LinePlan& plan, size_t block) {
   to.Blacken(first + rows, plan.HostLines() - first - rows);
 }
 
-void CLMTransmogrifier::CropForEncoding(const LinePlan& plan, size_t block) {
+void CLMTransmogrifier::CropForEncoding(const MappingPlan& plan, size_t block) {
   const Block from = HostBlock(plan, block);
   const Block to = WorkBlock(plan, block);
   const int64_t first = plan.offsetLines - plan.linesAbove[block];
@@ -140,7 +140,7 @@ void CLMTransmogrifier::CropForEncoding(const LinePlan& plan, size_t block) {
   to.CopyLowBits(0, from, first, plan.codedLines);
 }
 
-void CLMTransmogrifier::CropForDecoding(const LinePlan& plan, size_t block) {
+void CLMTransmogrifier::CropForDecoding(const MappingPlan& plan, size_t block) {
   const Block to = HostBlock(plan, block);
   const int64_t first = plan.offsetLines - plan.linesAbove[block];
   const int64_t rows = std::min(plan.codedLines, plan.HostLines() - first);
@@ -158,11 +158,11 @@ void CLMTransmogrifier::CropForDecoding(const LinePlan& plan, size_t block) {
   to.Blacken(first + rows, plan.HostLines() - first - rows);
 }
 
-CLMTransmogrifier::Block CLMTransmogrifier::HostBlock(const LinePlan& plan, size_t block) const {
+CLMTransmogrifier::Block CLMTransmogrifier::HostBlock(const MappingPlan& plan, size_t block) const {
   return {*this, host.data, HostLayout(plan), block};
 }
 
-CLMTransmogrifier::Block CLMTransmogrifier::WorkBlock(const LinePlan& plan, size_t block) const {
+CLMTransmogrifier::Block CLMTransmogrifier::WorkBlock(const MappingPlan& plan, size_t block) const {
   return {*this, workBuffer.Data(), WorkLayout(plan), block};
 }
 

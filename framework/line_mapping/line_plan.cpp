@@ -14,35 +14,36 @@ constexpr int64_t DivideUp(int64_t value, int64_t divisor) {
 }
 
 // Lines above the one field that an interlaced order keeps.
-int64_t AboveField(const LineGeometry& geometry) {
+int64_t AboveField(const MappingGeometry& geometry) {
   return geometry.linesAbove[geometry.fieldOrder == kSecondFieldOnly];
 }
 
 // Of the lines above a picture, the even ones get the odd one out.
-int64_t AboveFrameField(const LineGeometry& geometry, int64_t divisor) {
+int64_t AboveFrameField(const MappingGeometry& geometry, int64_t divisor) {
   const int64_t above = geometry.linesAbove[0];
   return geometry.fieldOrder == kFrameEvenOnly ? DivideUp(above, divisor) : above / divisor;
 }
 
-LinePlan OneBlock(LineMapping mapping, const LineGeometry& geometry, int64_t above, int64_t coded) {
-  LinePlan plan{.mapping = mapping,
-                .linesAbove = {above},
-                .offsetLines = geometry.offsetLines,
-                .activeLines = geometry.activeLines,
-                .codedLines = coded};
+MappingPlan OneBlock(LineMapping mapping, const MappingGeometry& geometry, int64_t above,
+                     int64_t coded) {
+  MappingPlan plan{.mapping = mapping,
+                   .linesAbove = {above},
+                   .offsetLines = geometry.offsetLines,
+                   .activeLines = geometry.activeLines,
+                   .codedLines = coded};
   plan.statedRows = mapping == kCrop ? plan.HostLines() - coded : coded;
   return plan;
 }
 
-LinePlan TwoFields(LineMapping mapping, const LineGeometry& geometry) {
+MappingPlan TwoFields(LineMapping mapping, const MappingGeometry& geometry) {
   const bool swapped = geometry.fieldOrder == kSecondThenFirst;
-  LinePlan plan = OneBlock(mapping, geometry, geometry.linesAbove[swapped], geometry.codedLines);
+  MappingPlan plan = OneBlock(mapping, geometry, geometry.linesAbove[swapped], geometry.codedLines);
   plan.blocks = 2;
   plan.linesAbove[1] = geometry.linesAbove[!swapped];
   return plan;
 }
 
-LinePlan WholeFrame(LineMapping mapping, const LineGeometry& geometry) {
+MappingPlan WholeFrame(LineMapping mapping, const MappingGeometry& geometry) {
   return {.mapping = mapping,
           .linesAbove = {geometry.linesAbove[0] + geometry.linesAbove[1]},
           .offsetLines = geometry.rasterFields * geometry.offsetLines,
@@ -52,29 +53,29 @@ LinePlan WholeFrame(LineMapping mapping, const LineGeometry& geometry) {
 
 // A picture stored as its even lines and its odd lines. `above` may be negative; the odd lines get
 // the larger half of it by magnitude.
-LinePlan TwoHalves(LineMapping mapping, const LineGeometry& geometry, int64_t above) {
-  LinePlan plan{.mapping = mapping,
-                .blocks = 2,
-                .linesAbove = {above / 2, above - above / 2},
-                .offsetLines = geometry.offsetLines / 2,
-                .activeLines = geometry.rasterFields * geometry.activeLines / 2,
-                .codedLines = geometry.rasterFields * geometry.codedLines / 2};
+MappingPlan TwoHalves(LineMapping mapping, const MappingGeometry& geometry, int64_t above) {
+  MappingPlan plan{.mapping = mapping,
+                   .blocks = 2,
+                   .linesAbove = {above / 2, above - above / 2},
+                   .offsetLines = geometry.offsetLines / 2,
+                   .activeLines = geometry.rasterFields * geometry.activeLines / 2,
+                   .codedLines = geometry.rasterFields * geometry.codedLines / 2};
   if (geometry.fieldOrder == kFrameOddThenEven) std::ranges::reverse(plan.linesAbove);
   return plan;
 }
 
-LinePlan WithStatedRows(LinePlan plan, int64_t rows) {
+MappingPlan WithStatedRows(MappingPlan plan, int64_t rows) {
   plan.statedRows = rows;
   return plan;
 }
 
-LinePlan StatingWholeFrame(const LinePlan& plan, const LineGeometry& geometry) {
+MappingPlan StatingWholeFrame(const MappingPlan& plan, const MappingGeometry& geometry) {
   return WithStatedRows(plan, geometry.codedLines * geometry.codedFields);
 }
 
 }  // namespace
 
-bool LinePlan::StaysWithinBlocks() const {
+bool MappingPlan::StaysWithinBlocks() const {
   return std::ranges::all_of(std::span(linesAbove).first(blocks), [this](int64_t above) {
     switch (mapping) {
       case kPad: return above >= 0 && above <= codedLines;
@@ -85,59 +86,59 @@ bool LinePlan::StaysWithinBlocks() const {
   });
 }
 
-LinePlan SequentialFieldsPad(const LineGeometry& geometry) {
+MappingPlan SequentialFieldsPad(const MappingGeometry& geometry) {
   return StatingWholeFrame(TwoFields(kPad, geometry), geometry);
 }
 
-LinePlan InterleavedFieldsPad(const LineGeometry& geometry) {
+MappingPlan InterleavedFieldsPad(const MappingGeometry& geometry) {
   return StatingWholeFrame(WholeFrame(kPad, geometry), geometry);
 }
 
-LinePlan StackedFieldsPad(const LineGeometry& geometry) {
+MappingPlan StackedFieldsPad(const MappingGeometry& geometry) {
   const int64_t above = geometry.linesAbove[0] + geometry.linesAbove[1];
   return StatingWholeFrame(TwoHalves(kPad, geometry, above), geometry);
 }
 
-LinePlan SingleFieldPad(const LineGeometry& geometry) {
+MappingPlan SingleFieldPad(const MappingGeometry& geometry) {
   if (IsFrameOrder(geometry.fieldOrder))
     return OneBlock(kPad, geometry, DivideUp(geometry.linesAbove[0], 2), geometry.codedLines / 2);
   return OneBlock(kPad, geometry, AboveField(geometry), geometry.codedLines);
 }
 
-LinePlan HalfFieldPad(const LineGeometry& geometry) {
+MappingPlan HalfFieldPad(const MappingGeometry& geometry) {
   return StatingWholeFrame(SingleFieldPad(geometry), geometry);
 }
 
-LinePlan HalfFrameFieldPad(const LineGeometry& geometry) {
+MappingPlan HalfFrameFieldPad(const MappingGeometry& geometry) {
   return OneBlock(kPad, geometry, AboveFrameField(geometry, 2), geometry.codedLines / 2);
 }
 
-LinePlan QuarterFieldPad(const LineGeometry& geometry) {
+MappingPlan QuarterFieldPad(const MappingGeometry& geometry) {
   return OneBlock(kPad, geometry, DivideUp(AboveField(geometry), 2), geometry.codedLines / 2);
 }
 
-LinePlan QuarterFrameFieldPad(const LineGeometry& geometry) {
+MappingPlan QuarterFrameFieldPad(const MappingGeometry& geometry) {
   return OneBlock(kPad, geometry, AboveFrameField(geometry, 4), geometry.codedLines / 4);
 }
 
-LinePlan SequentialFieldsCrop(const LineGeometry& geometry) {
-  const LinePlan plan = TwoFields(kCrop, geometry);
+MappingPlan SequentialFieldsCrop(const MappingGeometry& geometry) {
+  const MappingPlan plan = TwoFields(kCrop, geometry);
   const int64_t rowsBetweenFields =
       plan.HostLines() - plan.codedLines + plan.linesAbove[0] - plan.linesAbove[1];
   return WithStatedRows(plan, rowsBetweenFields);
 }
 
-LinePlan InterleavedFieldsCrop(const LineGeometry& geometry) {
-  const LinePlan plan = WholeFrame(kCrop, geometry);
+MappingPlan InterleavedFieldsCrop(const MappingGeometry& geometry) {
+  const MappingPlan plan = WholeFrame(kCrop, geometry);
   return WithStatedRows(plan, plan.offsetLines - plan.linesAbove[0]);
 }
 
-LinePlan StackedFieldsCrop(const LineGeometry& geometry) {
-  const LinePlan plan = TwoHalves(kCrop, geometry, geometry.linesAbove[0]);
+MappingPlan StackedFieldsCrop(const MappingGeometry& geometry) {
+  const MappingPlan plan = TwoHalves(kCrop, geometry, geometry.linesAbove[0]);
   return WithStatedRows(plan, 2 * (plan.HostLines() - plan.codedLines));
 }
 
-LinePlan SingleFieldCrop(const LineGeometry& geometry) {
+MappingPlan SingleFieldCrop(const MappingGeometry& geometry) {
   const int64_t coded = geometry.codedLines * geometry.codedFields / 2;
   if (!IsFrameOrder(geometry.fieldOrder))
     return OneBlock(kCrop, geometry, AboveField(geometry), coded);
@@ -146,19 +147,19 @@ LinePlan SingleFieldCrop(const LineGeometry& geometry) {
   return OneBlock(kCrop, geometry, -(evenLines ? DivideUp(skipped, 2) : skipped / 2), coded);
 }
 
-LinePlan HalfFieldCrop(const LineGeometry& geometry) {
+MappingPlan HalfFieldCrop(const MappingGeometry& geometry) {
   return OneBlock(kCrop, geometry, AboveField(geometry), geometry.codedLines);
 }
 
-LinePlan HalfFrameFieldCrop(const LineGeometry& geometry) {
+MappingPlan HalfFrameFieldCrop(const MappingGeometry& geometry) {
   return OneBlock(kCrop, geometry, DivideUp(geometry.linesAbove[0], 2), geometry.codedLines / 2);
 }
 
-LinePlan QuarterFieldCrop(const LineGeometry& geometry) {
+MappingPlan QuarterFieldCrop(const MappingGeometry& geometry) {
   return OneBlock(kCropUnshifted, geometry, 0, geometry.codedLines / 2);
 }
 
-LinePlan QuarterFrameFieldCrop(const LineGeometry& geometry) {
+MappingPlan QuarterFrameFieldCrop(const MappingGeometry& geometry) {
   return OneBlock(kCropUnshifted, geometry, 0, geometry.codedLines / 4);
 }
 

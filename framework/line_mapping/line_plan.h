@@ -10,7 +10,7 @@
 namespace imx {
 
 // What a plan is made from. Counts are 64-bit, so that no attribute of a host can overflow them.
-struct LineGeometry {
+struct MappingGeometry {
   DF_BufferFieldOrder_t fieldOrder{};
   int64_t codedLines = 0;  // per field
   int64_t codedFields = 0;
@@ -30,10 +30,10 @@ enum class LineMapping {
 
 // A raster is one or two blocks of rows that each map as a unit. The host's block is its offset
 // lines and then its active lines.
-struct LinePlan {
+struct MappingPlan {
   LineMapping mapping{};
   size_t blocks = 1;
-  std::array<int64_t, 2> linesAbove{};  // for each block, as in LineGeometry
+  std::array<int64_t, 2> linesAbove{};  // for each block, as in MappingGeometry
   int64_t offsetLines = 0;
   int64_t activeLines = 0;
   int64_t codedLines = 0;
@@ -47,25 +47,25 @@ struct LinePlan {
   bool StaysWithinBlocks() const;
 };
 
-using PlanBuilder = LinePlan (*)(const LineGeometry&);
+using PlanBuilder = MappingPlan (*)(const MappingGeometry&);
 
-LinePlan SequentialFieldsPad(const LineGeometry& geometry);
-LinePlan InterleavedFieldsPad(const LineGeometry& geometry);
-LinePlan StackedFieldsPad(const LineGeometry& geometry);
-LinePlan SingleFieldPad(const LineGeometry& geometry);
-LinePlan HalfFieldPad(const LineGeometry& geometry);
-LinePlan HalfFrameFieldPad(const LineGeometry& geometry);
-LinePlan QuarterFieldPad(const LineGeometry& geometry);
-LinePlan QuarterFrameFieldPad(const LineGeometry& geometry);
+MappingPlan SequentialFieldsPad(const MappingGeometry& geometry);
+MappingPlan InterleavedFieldsPad(const MappingGeometry& geometry);
+MappingPlan StackedFieldsPad(const MappingGeometry& geometry);
+MappingPlan SingleFieldPad(const MappingGeometry& geometry);
+MappingPlan HalfFieldPad(const MappingGeometry& geometry);
+MappingPlan HalfFrameFieldPad(const MappingGeometry& geometry);
+MappingPlan QuarterFieldPad(const MappingGeometry& geometry);
+MappingPlan QuarterFrameFieldPad(const MappingGeometry& geometry);
 
-LinePlan SequentialFieldsCrop(const LineGeometry& geometry);
-LinePlan InterleavedFieldsCrop(const LineGeometry& geometry);
-LinePlan StackedFieldsCrop(const LineGeometry& geometry);
-LinePlan SingleFieldCrop(const LineGeometry& geometry);
-LinePlan HalfFieldCrop(const LineGeometry& geometry);
-LinePlan HalfFrameFieldCrop(const LineGeometry& geometry);
-LinePlan QuarterFieldCrop(const LineGeometry& geometry);
-LinePlan QuarterFrameFieldCrop(const LineGeometry& geometry);
+MappingPlan SequentialFieldsCrop(const MappingGeometry& geometry);
+MappingPlan InterleavedFieldsCrop(const MappingGeometry& geometry);
+MappingPlan StackedFieldsCrop(const MappingGeometry& geometry);
+MappingPlan SingleFieldCrop(const MappingGeometry& geometry);
+MappingPlan HalfFieldCrop(const MappingGeometry& geometry);
+MappingPlan HalfFrameFieldCrop(const MappingGeometry& geometry);
+MappingPlan QuarterFieldCrop(const MappingGeometry& geometry);
+MappingPlan QuarterFrameFieldCrop(const MappingGeometry& geometry);
 
 // A progressive picture maps like interleaved fields, of which it has one.
 inline constexpr PlanBuilder ProgressivePad = InterleavedFieldsPad;

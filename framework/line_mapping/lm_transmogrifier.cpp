@@ -92,7 +92,7 @@ uint32_t CLMTransmogrifier::ChooseLineMapping() {
   const Pair* found = FindPair(raster.resolution, raster.bufferFieldOrder, pad);
   if (found == nullptr) return CM_ERR_UNSUPPORTED_FIELD_ORDER;
 
-  const LinePlan plan = found->plan(geometry);
+  const MappingPlan plan = found->plan(geometry);
   if (!Fits(plan)) return CM_ERR_INVALID_RASTER_GEOMETRY;
   if (!IsView(plan)) {
     const int64_t bytes = WorkLayout(plan).Extent();
@@ -104,7 +104,7 @@ uint32_t CLMTransmogrifier::ChooseLineMapping() {
 }
 
 // Whether the plan keeps both its own rows and the engine's inside the two buffers.
-bool CLMTransmogrifier::Fits(const LinePlan& plan) const {
+bool CLMTransmogrifier::Fits(const MappingPlan& plan) const {
   const int64_t blocks = plan.blocks;
   return plan.StaysWithinBlocks() && plan.HostLines() > 0 && plan.codedLines > 0 &&
          blocks * plan.codedLines >= EngineRows() &&
@@ -159,14 +159,14 @@ CLMTransmogrifier::Layout CLMTransmogrifier::PassThroughLayout() const {
   return layout;
 }
 
-CLMTransmogrifier::Layout CLMTransmogrifier::HostLayout(const LinePlan& plan) const {
+CLMTransmogrifier::Layout CLMTransmogrifier::HostLayout(const MappingPlan& plan) const {
   Layout layout = PackedLayout(plan.blocks, plan.HostLines(), rasterInfo.activeWidth);
   layout.pitch = host.rowBytes;
   layout.gap = host.startOffset;
   return layout;
 }
 
-CLMTransmogrifier::Layout CLMTransmogrifier::WorkLayout(const LinePlan& plan) const {
+CLMTransmogrifier::Layout CLMTransmogrifier::WorkLayout(const MappingPlan& plan) const {
   return PackedLayout(plan.blocks, plan.codedLines, ReducedWidth(frame.width, raster.resolution));
 }
 

@@ -72,34 +72,34 @@ class CLMTransmogrifier : public CTransmogrifier {
   // lm_transmogrifier.cpp
   uint32_t ChooseCodedFrame();
   uint32_t ChooseLineMapping();
-  bool Fits(const LinePlan& plan) const;
+  bool Fits(const MappingPlan& plan) const;
   uint32_t CheckHostBuffer() const;
   int64_t EngineRows() const;
   Layout PassThroughLayout() const;
-  Layout HostLayout(const LinePlan& plan) const;
-  Layout WorkLayout(const LinePlan& plan) const;
+  Layout HostLayout(const MappingPlan& plan) const;
+  Layout WorkLayout(const MappingPlan& plan) const;
   Layout PackedLayout(int64_t blocks, int64_t rows, int64_t width) const;
 
   // line_map_pairs.cpp
   static const Pair* FindPair(DF_Resolution_t resolution, DF_BufferFieldOrder_t order, bool pad);
 
   // line_map_routines.cpp
-  bool IsView(const LinePlan& plan) const;
-  void SetUp(const LinePlan& plan);
-  void Finish(const LinePlan& plan);
-  void DescribeView(const LinePlan& plan);
-  void DescribeWorkBuffer(const LinePlan& plan);
-  void PadForEncoding(const LinePlan& plan, size_t block);
-  void PadForDecoding(const LinePlan& plan, size_t block);
-  void CropForEncoding(const LinePlan& plan, size_t block);
-  void CropForDecoding(const LinePlan& plan, size_t block);
-  Block HostBlock(const LinePlan& plan, size_t block) const;
-  Block WorkBlock(const LinePlan& plan, size_t block) const;
-  int64_t CarriedOffsetLines(const LinePlan& plan, size_t block) const;
+  bool IsView(const MappingPlan& plan) const;
+  void SetUp(const MappingPlan& plan);
+  void Finish(const MappingPlan& plan);
+  void DescribeView(const MappingPlan& plan);
+  void DescribeWorkBuffer(const MappingPlan& plan);
+  void PadForEncoding(const MappingPlan& plan, size_t block);
+  void PadForDecoding(const MappingPlan& plan, size_t block);
+  void CropForEncoding(const MappingPlan& plan, size_t block);
+  void CropForDecoding(const MappingPlan& plan, size_t block);
+  Block HostBlock(const MappingPlan& plan, size_t block) const;
+  Block WorkBlock(const MappingPlan& plan, size_t block) const;
+  int64_t CarriedOffsetLines(const MappingPlan& plan, size_t block) const;
 
   std::optional<EngineFormats> engine;
   CodedFrame frame{};
-  LineGeometry geometry;
+  MappingGeometry geometry;
   const Pair* pair = nullptr;
 };
 

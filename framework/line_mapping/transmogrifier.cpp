@@ -10,11 +10,6 @@
 namespace imx {
 namespace {
 
-void ReadRecord(ICMDataFormat& format, auto& record) {
-  ForEachAttribute(record,
-                   [&](const auto& key, auto& field) { ReadAttribute(format, key, field); });
-}
-
 // The geometry of a raster that takes its size from the compressed format.
 RasterInfo_t ExplicitRasterInfo(const RasterFormat_t& raster, const CompInfo_t& compressed) {
   const DF_BufferFieldOrder_t order = raster.bufferFieldOrder;
