@@ -5,6 +5,7 @@
 
 #include "platform/object_interfaces.h"
 
+#pragma GCC visibility push(default)
 extern "C" {
 
 // On success *definition is the host's filled definition object, with one reference for the
@@ -20,3 +21,4 @@ int32_t QJX2GetClassFactory(imx::IQOBUnknown* host, const imx::Guid& classId, co
 int32_t QJX2CanUnloadNow(imx::IQOBUnknown* host);
 int32_t QJX2Shutdown();
 }
+#pragma GCC visibility pop

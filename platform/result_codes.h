@@ -44,6 +44,7 @@ enum : uint32_t {
 // Results of creation, interface lookup, registration and unloading. Failures are negative.
 enum : int32_t {
   QOB_S_OK = 0,
+  QOB_S_FALSE = 1,  // nothing to deliver
   QOB_E_OUTOFMEMORY = static_cast<int32_t>(0x80000002),
   QOB_E_INVALIDARG = static_cast<int32_t>(0x80000003),
   QOB_E_NOINTERFACE = static_cast<int32_t>(0x80000004),
@@ -52,6 +53,7 @@ enum : int32_t {
   QOB_E_UNEXPECTED = static_cast<int32_t>(0x8000FFFF),
   QOB_CLASS_E_NOAGGREGATION = static_cast<int32_t>(0x80040110),
   QOB_CLASS_E_CLASSNOTAVAILABLE = static_cast<int32_t>(0x80040111),
+  CM_E_NO_RASTER_SIZE = static_cast<int32_t>(0xA000006A),
 };
 
 }  // namespace imx
