@@ -1,0 +1,93 @@
+#include "plugin/engine_wrapper.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "plugin/module.h"
+
+namespace imx {
+namespace {
+
+constexpr uint32_t g_versionMajor = 1;
+constexpr uint32_t g_versionMinor = 0;
+
+}  // namespace
+
+std::unique_ptr<IQuorCodecInterface> CreateCodecImplementor(ICMDebugSink* debugSink) {
+  if (!g_codecLibraryReady) return nullptr;
+  std::unique_ptr<QuorMPEG2IMXCodec> wrapper(
+      new (std::nothrow) QuorMPEG2IMXCodec(QuorMPEG2IMXCodec::WithoutEngine{}));
+  if (!wrapper || !wrapper->CreateEngine(debugSink)) return nullptr;
+  return wrapper;
+}
+
+// An engine without its work buffers would refuse every frame for the rest of its life.
+bool QuorMPEG2IMXCodec::CreateEngine(ICMDebugSink* debugSink) {
+  engine.reset(new (std::nothrow) MPEG2IMXCore(debugSink));
+  return engine && engine->AllocateWorkBuffers() == MPEG2IMXCODEC_SUCCESSFUL;
+}
+
+int32_t QuorMPEG2IMXCodec::Record(int32_t result) {
+  engine->SetLastError(result);
+  return result;
+}
+
+int32_t QuorMPEG2IMXCodec::EncodeFrame(const void* raster, void* frame) {
+  if (!g_codecLibraryReady) return Record(MPEG2IMXCODEC_ERROR_NO_INITIALIZATION);
+  return engine->EncodeFrame(raster, frame);
+}
+
+int32_t QuorMPEG2IMXCodec::DecodeFrame(const void* frame, void* raster,
+                                       std::optional<size_t> frameBytes) {
+  if (!g_codecLibraryReady) return Record(MPEG2IMXCODEC_ERROR_NO_INITIALIZATION);
+  return engine->DecodeFrame(frame, raster, frameBytes);
+}
+
+int32_t QuorMPEG2IMXCodec::SetDecodeRowBytes(uint32_t bytes) {
+  engine->SetDecodeRowBytes(static_cast<int32_t>(bytes));
+  return Record(MPEG2IMXCODEC_SUCCESSFUL);
+}
+
+int32_t QuorMPEG2IMXCodec::SetEncodeRowBytes(uint32_t bytes) {
+  engine->SetEncodeRowBytes(bytes);
+  return Record(MPEG2IMXCODEC_SUCCESSFUL);
+}
+
+int32_t QuorMPEG2IMXCodec::SetDecodeStartOffset(uint32_t bytes) {
+  engine->SetDecodeStartOffset(bytes);
+  return Record(MPEG2IMXCODEC_SUCCESSFUL);
+}
+
+int32_t QuorMPEG2IMXCodec::SetEncodeStartOffset(uint32_t bytes) {
+  engine->SetEncodeStartOffset(bytes);
+  return Record(MPEG2IMXCODEC_SUCCESSFUL);
+}
+
+int32_t QuorMPEG2IMXCodec::SetThreadCount(uint32_t& threadCount, int32_t count) {
+  if (count != 1) return Record(MPEG2IMXCODEC_ERROR_THREADING_NOT_SUPPORTED);
+  threadCount = count;
+  return Record(MPEG2IMXCODEC_SUCCESSFUL);
+}
+
+void QuorMPEG2IMXCodec::GetVersion(uint32_t* major, uint32_t* minor) const {
+  *major = g_versionMajor;
+  *minor = g_versionMinor;
+}
+
+int32_t QuorMPEG2IMXCodec::GetParameter(int32_t code, uint32_t* value) const {
+  if (code != kTentFilterParameter) return MPEG2IMXCODEC_ERROR_INVALID_PARAMETER_CODE;
+  *value = engine->GetTentFilter();
+  return MPEG2IMXCODEC_SUCCESSFUL;
+}
+
+int32_t QuorMPEG2IMXCodec::SetParameter(int32_t code, uint32_t value) {
+  if (code != kTentFilterParameter) return MPEG2IMXCODEC_ERROR_INVALID_PARAMETER_CODE;
+  return engine->SetTentFilter(static_cast<int32_t>(value));
+}
+
+int32_t QuorMPEG2IMXCodec::ProbeStream(const void* data, uint32_t size) {
+  return engine->ProbeStream(data, std::min<uint32_t>(size, std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace imx
