@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -17,8 +16,7 @@ using V210BitPhase = uint32_t;
 
 // Stores `count` 10-bit samples from slot `slot` of the word at `words` on. Slots outside the run
 // keep their samples, so neighbouring runs can be written in any order.
-IMX_INLINE void PackV210Run(uint8_t* words, size_t slot, const uint16_t* samples, size_t count) {
-#pragma GCC unroll 12
+inline void PackV210Run(uint8_t* words, size_t slot, const uint16_t* samples, size_t count) {
   for (size_t first = 0; first < slot + count; first += 3, words += 4) {
     uint32_t word = 0;
     uint32_t kept = 0;
@@ -64,14 +62,13 @@ struct YuvV210 : YCbCrFormat<1> {
 
   // Every lane must be at most 1023.
   IMX_INLINE static void StoreLanes(const TargetRow& row, size_t x, const PixelLanes& pixels) {
-    const auto samples = std::bit_cast<std::array<uint16_t, 32>>(Interleave(pixels, true));
+    const SampleStream stream = Interleave(pixels, true);
     const size_t slot = row.firstSlot + 2 * x;
     uint8_t* words = row.samples + slot / 3 * 4;
-    // With the slot a constant, each run unrolls into straight code.
     switch (slot % 3) {
-      case 0: return PackV210Run(words, 0, samples.data(), samples.size());
-      case 1: return PackV210Run(words, 1, samples.data(), samples.size());
-      default: return PackV210Run(words, 2, samples.data(), samples.size());
+      case 0: return StoreFromSlot<0>(words, stream);
+      case 1: return StoreFromSlot<1>(words, stream);
+      default: return StoreFromSlot<2>(words, stream);
     }
   }
 
@@ -90,6 +87,43 @@ struct YuvV210 : YCbCrFormat<1> {
     constexpr std::make_index_sequence<8> kLanes;
     return {Gather<kSlot + 1, 2>(words, kLanes), Gather<kSlot + 17, 2>(words, kLanes),
             Gather<kSlot, 4>(words, kLanes), Gather<kSlot + 2, 4>(words, kLanes)};
+  }
+
+  // Samples kFirst to kFirst + 7 of the stream, which has zeros before and after it.
+  template <int kFirst>
+  IMX_INLINE static U32x4 Window(const SampleStream& stream) {
+    constexpr int kVector = kFirst >> 3;
+    constexpr int kLane = kFirst & 7;
+    const auto at = [&](size_t i) { return i < stream.size() ? stream[i] : U16x8{}; };
+    return As<uint32_t>(ShiftLanesDown<kLane>(at(kVector)) |
+                        ShiftLanesUp<8 - kLane>(at(kVector + 1)));
+  }
+
+  // Samples kFirst to kFirst + 11. Of three pairs of samples, the first goes into one word and the
+  // last into the next; the middle pair is split between them.
+  template <int kFirst>
+  IMX_INLINE static U32x4 FourWords(const SampleStream& stream) {
+    const U32x4 a = Window<kFirst>(stream);
+    const U32x4 b = Window<kFirst + 4>(stream);
+    const U32x4 whole = __builtin_shufflevector(a, b, 0, 2, 5, 7);
+    const U32x4 split = __builtin_shufflevector(a, b, 1, 1, 6, 6);
+    const U32x4 joined = As<uint32_t>(MulAddPairs(As<int16_t>(whole), BroadcastPair(1, 1 << 10)));
+    constexpr U32x4 kEven{~0u, 0, ~0u, 0};
+    return ((joined | split << 20) & kEven) | ((joined << 10 | split >> 16) & ~kEven);
+  }
+
+  // PackV210Run for 32 samples. They touch eleven or twelve words, so the last four may overlap
+  // the middle four.
+  template <int kSlot>
+  IMX_INLINE static void StoreFromSlot(uint8_t* words, const SampleStream& stream) {
+    constexpr int kLastWord = (kSlot + 31) / 3;
+    constexpr uint32_t kKeptBefore = (1u << 10 * kSlot) - 1;
+    constexpr uint32_t kKeptAfter = (1u << 30) - (1u << 10 * ((kSlot + 31) % 3 + 1));
+    const U32x4 before{Load<uint32_t>(words) & kKeptBefore};
+    const U32x4 after = ShiftLanesUp<3>(U32x4{Load<uint32_t>(words + 4 * kLastWord) & kKeptAfter});
+    Store(words, FourWords<-kSlot>(stream) | before);
+    Store(words + 16, FourWords<12 - kSlot>(stream));
+    Store(words + 4 * (kLastWord - 3), FourWords<3 * (kLastWord - 3) - kSlot>(stream) | after);
   }
 };
 
