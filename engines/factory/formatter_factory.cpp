@@ -4,6 +4,10 @@
 #include <optional>
 
 #include "engines/cpu_features.h"
+#include "formatters/rgb_output/rgb_short.h"
+#include "formatters/rgb_output/rgb_uchar.h"
+#include "formatters/rgb_output/rgb_ushort_10_6.h"
+#include "formatters/rgb_output/rgb_ushort_2_14.h"
 #include "formatters/yuv_10bit_2_8/formatters.h"
 #include "formatters/yuv_16bit/formatters.h"
 #include "formatters/yuv_float/formatters.h"
@@ -82,6 +86,33 @@ constexpr Row<CDCTOutputFormatter> OutputFormatterTable[] = {
                                               COptDCTRGBOutputFormatter_YUV_10Bit_2_8>},
     {kRgbBlocks, kYCbCr, kV210,       kOutput<CBaseDCTRGBOutputFormatter_YUV_V210,
                                               COptDCTRGBOutputFormatter_YUV_V210>},
+
+    {kPlain, kRgb, kUChar,      kOutput<CBaseDCTOutputFormatter_RGB_UCHAR,
+                                        COptDCTOutputFormatter_RGB_UCHAR>},
+    {kPlain, kRgb, kUShort10_6, kOutput<CBaseDCTOutputFormatter_RGB_USHORT_10_6,
+                                        COptDCTOutputFormatter_RGB_USHORT_10_6>},
+    {kPlain, kRgb, kUShort2_14, kOutput<BaseOutputFormatter_RGB_USHORT_2_14,
+                                        OptOutputFormatter_RGB_USHORT_2_14>},
+    {kPlain, kRgb, kShort,      kOutput<CBaseDCTOutputFormatter_RGB_SHORT,
+                                        COptDCTOutputFormatter_RGB_SHORT>},
+
+    {kTenBitLines, kRgb, kUChar,      kOutput<CBaseDCTOutputFormatter_RGB_UCHAR_10BitIn,
+                                              COptDCTOutputFormatter_RGB_UCHAR_10BitIn>},
+    {kTenBitLines, kRgb, kUShort10_6, kOutput<CBaseDCTOutputFormatter_RGB_USHORT_10_6_10BitIn,
+                                              COptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn>},
+    {kTenBitLines, kRgb, kUShort2_14, kOutput<BaseOutputFormatter_RGB_USHORT_2_14_10BitIn,
+                                              OptOutputFormatter_RGB_USHORT_2_14_10BitIn>},
+    {kTenBitLines, kRgb, kShort,      kOutput<CBaseDCTOutputFormatter_RGB_SHORT_10BitIn,
+                                              COptDCTOutputFormatter_RGB_SHORT_10BitIn>},
+
+    {kRgbBlocks, kRgb, kUChar,      kOutput<CBaseDCTRGBOutputFormatter_RGB_UCHAR,
+                                            COptDCTRGBOutputFormatter_RGB_UCHAR>},
+    {kRgbBlocks, kRgb, kUShort10_6, kOutput<CBaseDCTRGBOutputFormatter_RGB_USHORT_10_6,
+                                            COptDCTRGBOutputFormatter_RGB_USHORT_10_6>},
+    {kRgbBlocks, kRgb, kUShort2_14, kOutput<CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14,
+                                            COptDCTRGBOutputFormatter_RGB_USHORT_2_14>},
+    {kRgbBlocks, kRgb, kShort,      kOutput<CBaseDCTRGBOutputFormatter_RGB_SHORT,
+                                            COptDCTRGBOutputFormatter_RGB_SHORT>},
 
     {kReducedTenBitLines, kYCbCr, kUChar, kOutput<CBaseDCTOutputFormatter_YUV_UCHAR,
                                                   COptDCTOutputFormatter_YUV_UCHAR>},

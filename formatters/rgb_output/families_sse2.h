@@ -1,0 +1,55 @@
+// What tells the four RGB rasters apart in SIMD code, eight samples at a time. FromWords takes
+// levels on a 16-bit scale, FromBlock the samples of an RGB block.
+#pragma once
+
+#include <cstdint>
+
+#include "engines/lanes.h"
+#include "formatters/rgb_output/families.h"
+
+namespace imx {
+
+// Bytes are rounded straight from the sums of a conversion, and saturated when they are stored.
+struct RgbUCharTargetLanes : RgbUCharTarget {
+  IMX_INLINE static U16x8 FromBlock(U16x8 samples, int /*bitDepth*/) { return (samples + 40) >> 6; }
+};
+
+struct RgbUShort10_6TargetLanes : RgbUShort10_6Target {
+  IMX_INLINE static U16x8 FromWords(U16x8 levels) { return levels & 0xFFC0; }
+  IMX_INLINE static U16x8 FromBlock(U16x8 samples, int /*bitDepth*/) {
+    return (samples + 8) >> 4 << 6;
+  }
+};
+
+// For the line packers, whose levels need no more scaling.
+struct RgbShortTargetLanes : RgbShortTarget {
+  IMX_INLINE static U16x8 FromWords(U16x8 levels) { return levels; }
+};
+
+// For macroblocks: 8-bit levels x 256 become x 257.
+struct StretchedRgbShortTargetLanes : RgbShortTarget {
+  IMX_INLINE static U16x8 FromWords(U16x8 levels) { return AddSaturated(levels, levels >> 8); }
+  IMX_INLINE static U16x8 FromBlock(U16x8 samples, int bitDepth) {
+    if (bitDepth == 10) samples = As<uint16_t>(Clamp(As<int16_t>(samples), 0, kLargestBlockSample));
+    return AddSaturated(samples << 2, samples >> 6);
+  }
+};
+
+struct RgbUShort2_14TargetLanes : RgbUShort2_14Target {
+  // Luma10_6To2_14 of each level less its lowest bit, without leaving 16-bit lanes: in Q16 the
+  // result is the high word of the product, plus the carry of the offset's low word, plus its high.
+  IMX_INLINE static U16x8 FromWords(U16x8 levels) {
+    constexpr auto kOffsetQ16 = static_cast<uint32_t>(-16 * kOffset);
+    constexpr uint16_t kLow = kOffsetQ16 & 0xFFFF;
+    constexpr uint16_t kHigh = kOffsetQ16 >> 16;
+    const U16x8 gain = Broadcast<U16x8>(16 * kGain);
+    const U16x8 even = levels & 0xFFFE;
+    const U16x8 carry = Average(even * gain, Broadcast<U16x8>(kLow - 1)) >> 15;
+    return MulHigh(even, gain) + carry + kHigh;
+  }
+  IMX_INLINE static U16x8 FromBlock(U16x8 samples, int bitDepth) {
+    return FromWords(RgbUShort10_6TargetLanes::FromBlock(samples, bitDepth));
+  }
+};
+
+}  // namespace imx

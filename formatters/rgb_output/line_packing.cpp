@@ -1,0 +1,178 @@
+#include "formatters/rgb_output/line_packing.h"
+
+#include "formatters/common/chroma_rows.h"
+#include "formatters/common/row_placement.h"
+
+namespace imx {
+namespace {
+
+using enum DF_ChromaSubSampling_t;
+
+// Planes and their line pitches in bytes.
+struct SourcePlanes {
+  const uint8_t* luma;
+  const uint8_t* cb;
+  const uint8_t* cr;
+  ptrdiff_t lumaPitch;
+  ptrdiff_t chromaPitch;
+};
+
+const uint8_t* Bytes(const void* plane) { return static_cast<const uint8_t*>(plane); }
+
+SourcePlanes PlanesOf(const PlanarLineBuffer& lines, ptrdiff_t width, ptrdiff_t sampleBytes) {
+  return {Bytes(lines.luma), Bytes(lines.cb), Bytes(lines.cr), width * sampleBytes,
+          width / 2 * sampleBytes};
+}
+
+bool IsComplete(const PlanarLineBuffer& lines) { return lines.luma && lines.cb && lines.cr; }
+bool IsComplete(const SemiPlanarLineBuffer& lines) { return lines.luma && lines.chroma; }
+
+// One call on its way from the arguments to the rows.
+class Packing {
+ public:
+  template <class Lines>
+  Packing(const CDCTOutputFormatter& formatter, const PackerCall<Lines>& call,
+          const RowPacker& packer)
+      : kernel(packer.kernel),
+        width(formatter.codedWidth),
+        pitch(formatter.outputRowBytes != 0 ? formatter.outputRowBytes : width * packer.pixelBytes),
+        matrix(YCbCrToRgbMatrixTable[formatter.rgbMatrix601]),
+        params(call.params != nullptr ? *call.params : MacroblockParams_t{}),
+        destination(static_cast<uint8_t*>(call.destination)),
+        positions(AlphaPositions(formatter.componentOrder)) {
+    if (!positions) positions = packer.otherOrders;
+    if (!formatter.initialised) {
+      refusal = status::kNotInitialised;
+    } else if (!IsComplete(call.lines) || destination == nullptr) {
+      refusal = status::kNullPointer;
+    }
+  }
+
+  RowPlacement SteppedRows() const { return RowPlacement::Stepped(pitch, params.lineStep); }
+
+  int32_t Run(const SourcePlanes& planes, const ChromaRows& rows,
+              const RowPlacement& placement) const {
+    if (!positions) return status::kNotSupported;
+    for (uint32_t row = 0; row < rows.count; ++row) {
+      const RowSources sources = SourcesOf(rows, row);
+      const ptrdiff_t above = sources.chromaAbove * planes.chromaPitch;
+      const ptrdiff_t below = sources.chromaBelow * planes.chromaPitch;
+      kernel({.width = width,
+              .positions = *positions,
+              .matrix = matrix,
+              .destination = destination + placement.Offset(row),
+              .luma = planes.luma + sources.luma * planes.lumaPitch,
+              .cb = {planes.cb + above, planes.cb + below},
+              .cr = {planes.cr + above, planes.cr + below}});
+    }
+    return status::kOk;
+  }
+
+  int32_t refusal = status::kOk;
+  RowKernel kernel;
+  uint32_t width;
+  size_t pitch;  // of the raster, in bytes
+  YCbCrToRgbMatrix matrix;
+  MacroblockParams_t params;
+  bool lastRowTakesOwnChroma = false;
+
+ private:
+  RowSources SourcesOf(const ChromaRows& rows, uint32_t row) const {
+    const RowSources sources = rows[row];
+    if (rows.layout != LineLayout::kProgressive420) return sources;
+    const bool top = rows.topEdge && row == 0;
+    const bool bottom = rows.bottomEdge && row + 1 == rows.count;
+    return top || (bottom && lastRowTakesOwnChroma) ? RowSources{sources.luma, row, row} : sources;
+  }
+
+  uint8_t* destination;
+  std::optional<RgbPositions> positions;
+};
+
+// No row has a number beyond 32 bits.
+uint32_t NumberedRows(const PlanarCall& call) {
+  return call.first + call.count < call.first ? 0 : call.count;
+}
+
+}  // namespace
+
+int32_t PackConsecutiveLines(const CDCTOutputFormatter& formatter, const PlanarCall& call,
+                             const RowPacker& packer) {
+  const Packing packing(formatter, call, packer);
+  if (packing.refusal != status::kOk) return packing.refusal;
+  return packing.Run(PlanesOf(call.lines, packing.width, 1),
+                     {LineLayout::kConsecutive422, NumberedRows(call)},
+                     RowPlacement::Stepped(packing.pitch));
+}
+
+int32_t PackFieldLines(const CDCTOutputFormatter& formatter, const PlanarCall& call,
+                       const RowPacker& packer, const FieldLineRules& rules) {
+  Packing packing(formatter, call, packer);
+  if (packing.refusal != status::kOk) return packing.refusal;
+  SourcePlanes planes = PlanesOf(call.lines, packing.width, 1);
+
+  if (formatter.sourceFormat == k422) {
+    // A caller without a record passes the lines themselves, not their planes.
+    const uint32_t count = NumberedRows(call);
+    const bool moved = rules.firstMovesSource && call.params != nullptr && count != 0;
+    const ptrdiff_t skipped = moved ? 2 * ptrdiff_t{call.first} : 0;
+    planes.luma += skipped * planes.lumaPitch;
+    planes.cb += skipped * planes.chromaPitch;
+    planes.cr += skipped * planes.chromaPitch;
+    return packing.Run(planes, {LineLayout::kField422, count}, packing.SteppedRows());
+  }
+  if (formatter.sourceFormat != k420 && !rules.otherSourcesAre420) return packer.otherSources;
+  if (call.params == nullptr) return status::kNullPointer;
+  packing.lastRowTakesOwnChroma = rules.lastRowTakesOwnChroma;
+  return packing.Run(planes, {Layout420(*call.params), call.count, *call.params},
+                     packing.SteppedRows());
+}
+
+int32_t PackTenBitLines(CDCTOutputFormatter& formatter, const PlanarCall& call,
+                        const RowPacker& packer, RowKernel kernel420) {
+  Packing packing(formatter, call, packer);
+  if (packing.refusal != status::kOk) return packing.refusal;
+  formatter.rowPitch = packing.pitch;
+  const auto placement = RowPlacement::InRaster(formatter, packing.pitch, call.first, call.count);
+  if (!placement.IsKnown()) return status::kUnsupportedFieldOrder;
+  const SourcePlanes planes = PlanesOf(call.lines, packing.width, sizeof(uint16_t));
+
+  if (formatter.sourceFormat == k422) {
+    return packing.Run(planes, {LineLayout::kConsecutive422, call.count}, placement);
+  }
+  if (formatter.sourceFormat != k420) return packer.otherSources;
+  if (call.params == nullptr) return status::kNullPointer;
+  packing.kernel = kernel420;
+  return packing.Run(planes, {LineLayout::kInterlaced420, call.count, *call.params},
+                     packing.SteppedRows());
+}
+
+int32_t PackSemiPlanarFieldLines(const CDCTOutputFormatter& formatter, const SemiPlanarCall& call,
+                                 const RowPacker& packer, const SemiPlanarRules& rules) {
+  Packing packing(formatter, call, packer);
+  if (packing.refusal != status::kOk) return packing.refusal;
+  const auto& sets = rules.q13 ? YCbCrToRgbSetTableQ13 : YCbCrToRgbSetTableQ16;
+  if (formatter.rgbMatrixSet >= sets.size()) return status::kNotSupported;
+  packing.matrix = sets[formatter.rgbMatrixSet];
+
+  if (rules.widthFromPitch) packing.width = packing.pitch / packer.pixelBytes;
+  const uint8_t* chroma = Bytes(call.lines.chroma);
+  const SourcePlanes planes{Bytes(call.lines.luma), chroma, chroma + 1, packing.width,
+                            packing.width};
+  packing.width -= packing.width % 2;  // an odd last pixel would have no Cr
+
+  if (formatter.sourceFormat == k422) {
+    return packing.Run(planes, {LineLayout::kField422, call.count}, packing.SteppedRows());
+  }
+  if (formatter.sourceFormat != k420) return packer.otherSources;
+  if (call.params == nullptr) return status::kNullPointer;
+  ChromaRows rows(Layout420(*call.params), call.count, *call.params);
+  if (rules.closedEdges) {
+    // The progressive chroma of such a call begins one line above the pointer.
+    rows.topEdge |= rows.layout == LineLayout::kInterlaced420;
+    rows.bottomEdge = true;
+  }
+  return packing.Run(planes, rows, packing.SteppedRows());
+}
+
+}  // namespace imx

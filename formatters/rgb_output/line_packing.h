@@ -1,0 +1,95 @@
+// The four kinds of call that pack lines into an RGB raster. Each checks its arguments, finds the
+// source lines and the place of every row, and leaves the pixels to a row kernel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "engines/output_formatter.h"
+#include "formatters/rgb_output/conversion.h"
+
+namespace imx {
+
+// Lines of bytes, or of words that hold 10 bits; chroma lines are half as long.
+struct PlanarLineBuffer {
+  const void* luma;
+  const void* cb;
+  const void* cr;
+};
+
+// Lines of luma bytes, and equally long lines of Cb, Cr pairs.
+struct SemiPlanarLineBuffer {
+  const void* luma;
+  const void* chroma;
+};
+
+template <class Lines>
+struct PackerCall {
+  Lines lines;
+  void* destination;
+  uint32_t first;
+  uint32_t count;
+  const MacroblockParams_t* params;
+};
+using PlanarCall = PackerCall<PlanarLineBuffer>;
+using SemiPlanarCall = PackerCall<SemiPlanarLineBuffer>;
+
+// A row takes the mean of two lines, which may be the same one.
+struct ChromaLines {
+  const uint8_t* above;
+  const uint8_t* below;
+};
+
+// All that a row kernel needs. Semi-planar Cr lines start one byte into the Cb lines.
+struct PackerRow {
+  uint32_t width;
+  RgbPositions positions;
+  YCbCrToRgbMatrix matrix;
+  uint8_t* destination = nullptr;
+  const uint8_t* luma = nullptr;
+  ChromaLines cb{};
+  ChromaLines cr{};
+};
+
+using RowKernel = void (*)(const PackerRow& row);
+
+// What every packer says of itself.
+struct RowPacker {
+  RowKernel kernel;
+  uint8_t pixelBytes;
+  // For a component order that is neither ARGB nor BGRA; without it, such an order is refused.
+  std::optional<RgbPositions> otherOrders = std::nullopt;
+  // The result for a sourceFormat that the packer does not know.
+  int32_t otherSources = status::kNotSupported;
+};
+
+// 8-bit 4:2:2 lines that follow one another, whatever sourceFormat and the record say.
+int32_t PackConsecutiveLines(const CDCTOutputFormatter& formatter, const PlanarCall& call,
+                             const RowPacker& packer);
+
+struct FieldLineRules {
+  bool firstMovesSource = true;  // 4:2:2 lines are read from line `first` of the field on
+  bool otherSourcesAre420 = false;
+  bool lastRowTakesOwnChroma = false;  // at the bottom edge of progressive chroma
+};
+
+// The 8-bit 4:2:2 or 4:2:0 lines of one field, out of planes that hold both.
+int32_t PackFieldLines(const CDCTOutputFormatter& formatter, const PlanarCall& call,
+                       const RowPacker& packer, const FieldLineRules& rules);
+
+// 10-bit lines: consecutive 4:2:2 lines, placed by the field order, or one field of 4:2:0 planes.
+int32_t PackTenBitLines(CDCTOutputFormatter& formatter, const PlanarCall& call,
+                        const RowPacker& packer, RowKernel kernel420);
+
+struct SemiPlanarRules {
+  bool q13 = false;             // the kernel takes a Q13 matrix, not a Q16 one
+  bool widthFromPitch = false;  // a row fills its pitch, whatever codedWidth says
+  bool closedEdges = false;     // no call reads chroma beyond its own rows', edge or not
+};
+
+// The 4:2:2 or 4:2:0 lines of one field.
+int32_t PackSemiPlanarFieldLines(const CDCTOutputFormatter& formatter, const SemiPlanarCall& call,
+                                 const RowPacker& packer, const SemiPlanarRules& rules);
+
+}  // namespace imx

@@ -1,0 +1,53 @@
+// The formatters that write RGB rasters of full 16-bit words. The SIMD classes stretch an 8-bit
+// level x 257; the portable ones shift it, write alpha 0 from YCbCr, and pack 10-bit lines only.
+#pragma once
+
+#include <cstdint>
+
+#include "engines/output_formatter.h"
+#include "formatters/rgb_output/rgb_block_formatter.h"
+
+namespace imx {
+
+class CBaseDCTOutputFormatter_RGB_SHORT : public CDCTOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+class CBaseDCTOutputFormatter_RGB_SHORT_10BitIn : public CBaseDCTOutputFormatter_RGB_SHORT {
+ public:
+  int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
+                    uint32_t count, const MacroblockParams_t* params) override;
+};
+
+class COptDCTOutputFormatter_RGB_SHORT : public CDCTOutputFormatter {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+  int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
+                    uint32_t count, const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
+                              uint64_t spare, uint32_t count,
+                              const MacroblockParams_t* params) override;
+};
+
+class COptDCTOutputFormatter_RGB_SHORT_10BitIn : public COptDCTOutputFormatter_RGB_SHORT {
+ public:
+  int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
+                    uint32_t count, const MacroblockParams_t* params) override;
+};
+
+class CBaseDCTRGBOutputFormatter_RGB_SHORT : public CRgbBlockOutputFormatter<status::kOk> {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+class COptDCTRGBOutputFormatter_RGB_SHORT : public CRgbBlockOutputFormatter<status::kOk> {
+ public:
+  int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
+                          MacroblockParams_t* params) override;
+};
+
+}  // namespace imx

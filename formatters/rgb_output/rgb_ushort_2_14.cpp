@@ -1,0 +1,102 @@
+#include "formatters/rgb_output/rgb_ushort_2_14.h"
+
+#include "formatters/rgb_output/families_sse2.h"
+#include "formatters/rgb_output/rows_sse2.h"
+#include "formatters/rgb_output/writers_sse2.h"
+
+namespace imx {
+namespace {
+
+using Family = RgbUShort2_14Target;
+using Lanes = RgbUShort2_14TargetLanes;
+
+constexpr uint8_t kPixelBytes = 8;
+constexpr YCbCrPairToRgb<Family> YCbCrPairToRgb2_14;
+
+}  // namespace
+
+int32_t BaseOutputFormatter_RGB_USHORT_2_14::WriteMacroblock(uint16_t* blocks, void* destination,
+                                                             uintptr_t /*reserved*/, uint32_t count,
+                                                             MacroblockParams_t* params) {
+  return WriteRgbPairs(*this, {blocks, destination, count, params}, YCbCrPairToRgb2_14,
+                       ChromaMean::kTruncated);
+}
+
+int32_t BaseOutputFormatter_RGB_USHORT_2_14::PackLines(void* luma, void* cb, void* cr,
+                                                       void* destination, uint32_t first,
+                                                       uint32_t count,
+                                                       const MacroblockParams_t* params) {
+  return PackConsecutiveLines(*this, {{luma, cb, cr}, destination, first, count, params},
+                              {PackByteRow<Family>, kPixelBytes, kArgbPositions});
+}
+
+int32_t BaseOutputFormatter_RGB_USHORT_2_14::PackSemiPlanarLines(const void* luma,
+                                                                 const void* chroma,
+                                                                 void* destination,
+                                                                 uint64_t /*spare*/, uint32_t count,
+                                                                 const MacroblockParams_t* params) {
+  return PackSemiPlanarFieldLines(*this, {{luma, chroma}, destination, 0, count, params},
+                                  {PackSemiPlanarRow<Family>, kPixelBytes, kBgraPositions},
+                                  {.widthFromPitch = true, .closedEdges = true});
+}
+
+int32_t BaseOutputFormatter_RGB_USHORT_2_14_10BitIn::PackLines(void* luma, void* cb, void* cr,
+                                                               void* destination, uint32_t first,
+                                                               uint32_t count,
+                                                               const MacroblockParams_t* params) {
+  return PackTenBitLines(
+      *this, {{luma, cb, cr}, destination, first, count, params},
+      {PackTenBitRow422<Family, PairMean::kTruncated>, kPixelBytes, kArgbPositions},
+      PackTenBitRow420<Family, WrappedTo12Bits>);
+}
+
+int32_t OptOutputFormatter_RGB_USHORT_2_14::WriteMacroblock(uint16_t* blocks, void* destination,
+                                                            uintptr_t /*reserved*/, uint32_t count,
+                                                            MacroblockParams_t* params) {
+  return WriteRgbLanes<Lanes>(*this, {blocks, destination, count, params}, ChromaMean::kRounded);
+}
+
+int32_t OptOutputFormatter_RGB_USHORT_2_14::PackLines(void* luma, void* cb, void* cr,
+                                                      void* destination, uint32_t first,
+                                                      uint32_t count,
+                                                      const MacroblockParams_t* params) {
+  return PackFieldLines(*this, {{luma, cb, cr}, destination, first, count, params},
+                        {PackByteRowSse2<Lanes>, kPixelBytes},
+                        {.firstMovesSource = false, .otherSourcesAre420 = true});
+}
+
+int32_t OptOutputFormatter_RGB_USHORT_2_14::PackSemiPlanarLines(const void* luma,
+                                                                const void* chroma,
+                                                                void* destination,
+                                                                uint64_t /*spare*/, uint32_t count,
+                                                                const MacroblockParams_t* params) {
+  return PackSemiPlanarFieldLines(*this, {{luma, chroma}, destination, 0, count, params},
+                                  {PackSemiPlanarRowSse2<Lanes>, kPixelBytes, kArgbPositions},
+                                  {.q13 = true, .closedEdges = true});
+}
+
+int32_t OptOutputFormatter_RGB_USHORT_2_14_10BitIn::PackLines(void* luma, void* cb, void* cr,
+                                                              void* destination, uint32_t first,
+                                                              uint32_t count,
+                                                              const MacroblockParams_t* params) {
+  return PackTenBitLines(*this, {{luma, cb, cr}, destination, first, count, params},
+                         {PackTenBitRowSse2<Lanes>, kPixelBytes}, PackTenBitRowSse2<Lanes>);
+}
+
+int32_t CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14::WriteMacroblock(uint16_t* blocks,
+                                                                    void* destination,
+                                                                    uintptr_t /*reserved*/,
+                                                                    uint32_t count,
+                                                                    MacroblockParams_t* params) {
+  return CopyRgbBlocks<Family>(*this, {blocks, destination, count, params});
+}
+
+int32_t COptDCTRGBOutputFormatter_RGB_USHORT_2_14::WriteMacroblock(uint16_t* blocks,
+                                                                   void* destination,
+                                                                   uintptr_t /*reserved*/,
+                                                                   uint32_t count,
+                                                                   MacroblockParams_t* params) {
+  return CopyRgbBlockLanes<Lanes>(*this, {blocks, destination, count, params});
+}
+
+}  // namespace imx

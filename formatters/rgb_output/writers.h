@@ -1,0 +1,102 @@
+// The portable WriteMacroblock of every RGB family, from YCbCr blocks and from RGB blocks, and what
+// it shares with its SIMD twin.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "formatters/common/chroma_prepass.h"
+#include "formatters/common/macroblock_writer.h"
+#include "formatters/rgb_output/conversion.h"
+
+namespace imx {
+
+// Calls write(BlockLine, address of its first pixel) for every line of a call that has passed its
+// checks.
+template <class Family, class BlockLine, class Write>
+IMX_INLINE void ForEachRgbLine(CDCTOutputFormatter& formatter, const WriteCall& call,
+                               uint8_t samplesPerPixel, WideRule wide, Write write) {
+  constexpr uint8_t kSampleBytes = sizeof(typename Family::Sample);
+  const LinePlan& plan = formatter.PlanLines(
+      *call.params,
+      {.samplesPerPixel = samplesPerPixel, .sampleBytes = kSampleBytes, .wide = wide});
+  auto* const origin = static_cast<uint8_t*>(call.destination);
+  ForEachBlockLine<BlockLine>(
+      formatter, call, plan, [&](const BlockLine& samples, const PlannedLine& line, size_t x) {
+        write(samples, origin + line.offset + x * samplesPerPixel * kSampleBytes);
+      });
+}
+
+using RgbPixelPair = std::array<RgbPixel, 2>;
+
+// Converts at ten bits and stores with alpha 0. The second pixel takes the mean of the pair's
+// chroma and that of `next`.
+template <class Family>
+struct YCbCrPairToRgb {
+  void operator()(uint8_t* line, size_t x, const RgbPositions& positions, const PixelPair& pair,
+                  const PixelPair& next, const YCbCrToRgbMatrix& matrix) const {
+    const RgbPixelPair levels{YCbCrToRgb(pair.y0, pair.cb - 512, pair.cr - 512, matrix),
+                              YCbCrToRgb(pair.y1, RoundedMean(pair.cb, next.cb) - 512,
+                                         RoundedMean(pair.cr, next.cr) - 512, matrix)};
+    for (const RgbPixel& pixel : levels) {
+      StorePixel<typename Family::Sample>(line, x++, positions, pixel.Map(Family::From10Bits), 0);
+    }
+  }
+};
+
+// Without a `prepass` the blocks are taken for 4:2:2 whatever sourceFormat says.
+template <class Family>
+int32_t WriteRgbPairs(CDCTOutputFormatter& formatter, const WriteCall& call,
+                      YCbCrPairToRgb<Family> convert, std::optional<ChromaMean> prepass) {
+  if (const int32_t result = CheckWrite(formatter, call, Sizes::kAll)) return result;
+  if (const int32_t result = prepass ? RunChromaPrepass(formatter, call, *prepass) : 0)
+    return result;
+
+  const RgbPositions positions = AlphaPositions(formatter.componentOrder).value_or(kBgraPositions);
+  const YCbCrToRgbMatrix matrix = YCbCrToRgbMatrixTable[formatter.rgbMatrix601];
+  ForEachRgbLine<Family, YCbCrBlockLine>(
+      formatter, call, positions.samples, WideRule::kFrameDctOnly,
+      [&](const YCbCrBlockLine& line, uint8_t* destination) {
+        const auto pair = [&](size_t x) {
+          return line.Pair(std::min(x, line.width - 2)).Map([](int32_t v) { return v >> 4; });
+        };
+        for (size_t x = 0; x < line.width; x += 2) {
+          convert(destination, x, positions, pair(x), pair(x + 2), matrix);
+        }
+      });
+  return status::kOk;
+}
+
+// Empty unless the formatter is set up for RGB blocks.
+inline std::optional<RgbPositions> RgbBlockPositions(const Formatter& format) {
+  if (format.blockOrder != BlockOrderCode::kRgb) return std::nullopt;
+  if (format.componentOrder == DF_ColorComponentOrder_t::kRgb) return kRgbPositions;
+  if (format.componentOrder == DF_ColorComponentOrder_t::kBgr) return kBgrPositions;
+  return AlphaPositions(format.componentOrder);
+}
+
+template <class Family>
+int32_t CopyRgbBlocks(CDCTOutputFormatter& formatter, const WriteCall& call) {
+  using enum DF_ChromaSubSampling_t;
+  if (const int32_t result = CheckWrite(formatter, call, Sizes::kAll)) return result;
+  const std::optional<RgbPositions> found = RgbBlockPositions(formatter);
+  if (!found || formatter.sourceFormat != (found->samples == 3 ? k444 : k4444)) {
+    return status::kNotSupported;
+  }
+
+  const RgbPositions positions = *found;
+  ForEachRgbLine<Family, RgbBlockLine>(formatter, call, positions.samples, WideRule::kFrameDctOnly,
+                                       [&](const RgbBlockLine& line, uint8_t* destination) {
+                                         for (size_t x = 0; x < line.width; ++x) {
+                                           StorePixel(destination, x, positions,
+                                                      line.Pixel(x).Map(Family::FromBlock),
+                                                      Family::kOpaque);
+                                         }
+                                       });
+  return status::kOk;
+}
+
+}  // namespace imx
