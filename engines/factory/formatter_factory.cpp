@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engines/cpu_features.h"
+#include "formatters/rgb_input/formatters.h"
 #include "formatters/rgb_output/rgb_short.h"
 #include "formatters/rgb_output/rgb_uchar.h"
 #include "formatters/rgb_output/rgb_ushort_10_6.h"
@@ -58,6 +59,24 @@ constexpr Row<CDCTInputFormatter> InputFormatterTable[] = {
                                          COptInputFormatter_YUV_10Bit_2_8>},
     {kPlain, kYCbCr, kV210,       kInput<CBaseInputFormatterYUV_V210,
                                          COptDCTInputFormatter_YUV_V210>},
+
+    {kPlain, kRgb, kUChar,      kInput<CBaseDCTInputFormatter_RGB_UCHAR,
+                                       COptDCTInputFormatter_RGB_UCHAR>},
+    {kPlain, kRgb, kUShort10_6, kInput<CBaseDCTInputFormatter_RGB_USHORT_10_6,
+                                       COptDCTInputFormatter_RGB_USHORT_10_6>},
+    {kPlain, kRgb, kUShort2_14, kInput<CBaseDCTInputFormatter_RGB_USHORT_2_14,
+                                       COptDCTInputFormatter_RGB_USHORT_2_14>},
+    {kPlain, kRgb, kShort,      kInput<CBaseDCTInputFormatter_RGB_SHORT,
+                                       COptDCTInputFormatter_RGB_SHORT>},
+
+    {kRgbBlocks, kRgb, kUChar,      kInput<CBaseDCTRGBInputFormatter_RGB_UCHAR,
+                                           COptDCTRGBInputFormatter_RGB_UCHAR>},
+    {kRgbBlocks, kRgb, kUShort10_6, kInput<CBaseDCTRGBInputFormatter_RGB_USHORT_10_6,
+                                           COptDCTRGBInputFormatter_RGB_USHORT_10_6>},
+    {kRgbBlocks, kRgb, kUShort2_14, kInput<CBaseDCTRGBInputFormatter_RGB_USHORT_2_14,
+                                           COptDCTRGBInputFormatter_RGB_USHORT_2_14>},
+    {kRgbBlocks, kRgb, kShort,      kInput<CBaseDCTRGBInputFormatter_RGB_SHORT,
+                                           COPtDCTRGBInputFormatter_RGB_SHORT>},
 };
 
 constexpr Row<CDCTOutputFormatter> OutputFormatterTable[] = {

@@ -4,16 +4,21 @@
 
 namespace imx {
 
-int32_t CheckRead(const CDCTInputFormatter& formatter, const ReadCall& call,
-                  const ReaderRules& rules) {
+int32_t CheckSource(const CDCTInputFormatter& formatter, const ReadCall& call, bool anyBitDepth) {
   if (!formatter.initialised) return status::kNotInitialised;
   if (!call.source || !call.blocks || !call.params) return status::kNullPointer;
   if (LayoutOf(formatter.fieldOrder) != FieldLayout::kInterleaved &&
       !HasSeparateFields(formatter.fieldOrder)) {
     return status::kUnsupportedFieldOrder;
   }
-  if (rules.anyBitDepth && (formatter.bitDepth < 1 || formatter.bitDepth > 16))
+  if (anyBitDepth && (formatter.bitDepth < 1 || formatter.bitDepth > 16))
     return status::kNotSupported;
+  return status::kOk;
+}
+
+int32_t CheckRead(const CDCTInputFormatter& formatter, const ReadCall& call,
+                  const ReaderRules& rules) {
+  if (const int32_t result = CheckSource(formatter, call, rules.anyBitDepth)) return result;
 
   const DF_ChromaSubSampling_t source = formatter.sourceFormat;
   if (source == DF_ChromaSubSampling_t::k422) return status::kOk;

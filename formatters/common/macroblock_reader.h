@@ -30,6 +30,7 @@ struct ReaderRules {
   bool anyBitDepth = true;    // otherwise see SimdBitDepth
   bool honoursOption = true;  // otherwise the level shift is always made
   bool only422 = false;
+  bool rgbBlocks = false;  // twelve blocks a macroblock, which the caller fills without Run
   DF_ChromaSubSampling_t alternatingChromaCode = DF_ChromaSubSampling_t::k420Alternating;
 };
 
@@ -37,7 +38,8 @@ struct ReaderRules {
 struct RowPlace {
   size_t line;
   size_t x;
-  bool continuesRow = false;  // 4:1:1: these follow the last sixteen in the same block rows
+  bool continuesRow = false;  // they follow the last sixteen, in a 4:1:1 block row or in a line
+  size_t pixels = kMacroblockSize;  // the end of a line may have fewer, but an even number
 };
 
 // Where they go: eight samples each.
@@ -46,9 +48,27 @@ struct BlockRow {
   int16_t* right;
   int16_t* cb;
   int16_t* cr;
+
+  void Put(size_t x, PixelPair pair) const {
+    int16_t* luma = (x < kBlockSize ? left : right) + x % kBlockSize;
+    luma[0] = pair.y0;
+    luma[1] = pair.y1;
+    cb[x / 2] = pair.cb;
+    cr[x / 2] = pair.cr;
+  }
+
+  IMX_INLINE void Put(const PixelLanes& samples) const {
+    Store(left, samples.left);
+    Store(right, samples.right);
+    Store(cb, samples.cb);
+    Store(cr, samples.cr);
+  }
 };
 
-// What stands in the way of a call, if anything.
+// What stands in the way of any read from the raster, if anything.
+int32_t CheckSource(const CDCTInputFormatter& formatter, const ReadCall& call, bool anyBitDepth);
+
+// The same for a read into YCbCr blocks.
 int32_t CheckRead(const CDCTInputFormatter& formatter, const ReadCall& call,
                   const ReaderRules& rules);
 
@@ -62,11 +82,13 @@ class MacroblockWalk {
         call(readCall),
         limits(SampleLimits::Of(
             formatter, rules.anyBitDepth ? formatter.bitDepth : SimdBitDepth(formatter.bitDepth),
-            !rules.honoursOption || readCall.params->option == 0)) {
+            !rules.honoursOption || readCall.params->option == 0)),
+        rgbBlocks(rules.rgbBlocks) {
     if (call.params->mode != 0 && format.lineOffset != 0) Pad(rules.pad);
   }
 
   const SampleLimits& Limits() const { return limits; }
+  size_t Rows(size_t half) const { return rows[half]; }
 
   template <class RowReader>
   void Run(RowReader& reader) const {
@@ -86,6 +108,7 @@ class MacroblockWalk {
   void Pad(PadRule rule);
 
   size_t SlotEntries() const {
+    if (rgbBlocks) return kRgbMacroblockEntries;
     if (format.sourceFormat != DF_ChromaSubSampling_t::k422) return 6 * kBlockEntries;
     return format.HasFourBlocks() ? 4 * kBlockEntries : kMacroblockEntries;
   }
@@ -149,6 +172,7 @@ class MacroblockWalk {
   const CDCTInputFormatter& format;
   const ReadCall& call;
   SampleLimits limits;
+  bool rgbBlocks;
   std::array<size_t, 2> rows{kBlockSize, kBlockSize};  // to convert, in the upper and lower half
   size_t secondHalfRows411 = kBlockSize;
 };

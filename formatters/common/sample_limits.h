@@ -45,12 +45,15 @@ struct SampleLimits {
   // The same between depths of 8 and 10. The resulting lanes are signed.
   template <int kBits>
   IMX_INLINE PixelLanes Apply(const PixelLanes& pixels) const {
+    return Limit(pixels.Map([this](U16x8 v) {
+      if constexpr (kBits == 8) return v << (bitDepth - 8);
+      return (v + static_cast<uint16_t>(10 - bitDepth)) >> (10 - bitDepth);
+    }));
+  }
+
+  // The same from signed samples that have the blocks' depth already.
+  IMX_INLINE PixelLanes Limit(const PixelLanes& pixels) const {
     const auto limit = [this](U16x8 v, int32_t low, int32_t high) {
-      if constexpr (kBits == 8) {
-        v <<= bitDepth - 8;
-      } else {
-        v = (v + static_cast<uint16_t>(10 - bitDepth)) >> (10 - bitDepth);
-      }
       return As<uint16_t>(Clamp(As<int16_t>(v), low, high)) - static_cast<uint16_t>(level);
     };
     return pixels.Map([&](U16x8 v) { return limit(v, lumaMin, lumaMax); },

@@ -1,6 +1,9 @@
-// The row readers that turn any YCbCr raster format into block samples; see ReadMacroblocks.
+// The row readers that turn any YCbCr raster format into samples; see ReadMacroblocks and
+// ReadLines.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -45,18 +48,15 @@ class SourceRows {
 
 template <class Format>
 struct PairReader {
+  static size_t RowBytes(size_t width) { return PackedRowBytes<Format>(width); }
+
   PairReader(CDCTInputFormatter& formatter, const ReadCall& call, const SampleLimits& sampleLimits)
       : rows(formatter, call), limits(sampleLimits) {}
 
   void Read(const RowPlace& place, const BlockRow& out) const {
     const SourceRow row = rows[place.line];
-    for (size_t x = 0; x < kMacroblockSize; x += 2) {
-      const PixelPair pair = limits.Apply<Format::kCodeBits>(Format::LoadPair(row, place.x + x));
-      int16_t* luma = (x < kBlockSize ? out.left : out.right) + x % kBlockSize;
-      luma[0] = pair.y0;
-      luma[1] = pair.y1;
-      out.cb[x / 2] = pair.cb;
-      out.cr[x / 2] = pair.cr;
+    for (size_t x = 0; x < place.pixels; x += 2) {
+      out.Put(x, limits.Apply<Format::kCodeBits>(Format::LoadPair(row, place.x + x)));
     }
   }
 
@@ -69,12 +69,29 @@ struct LaneReader : PairReader<Format> {
   using PairReader<Format>::PairReader;
 
   IMX_INLINE void Read(const RowPlace& place, const BlockRow& out) const {
-    const PixelLanes codes = Format::LoadLanes(this->rows[place.line], place.x);
-    const PixelLanes samples = this->limits.template Apply<kLaneBits<Format>>(codes);
-    Store(out.left, samples.left);
-    Store(out.right, samples.right);
-    Store(out.cb, samples.cb);
-    Store(out.cr, samples.cr);
+    const SourceRow row = this->rows[place.line];
+    const PixelLanes codes = place.pixels == kMacroblockSize ? Format::LoadLanes(row, place.x)
+                                                             : LoadShortRun(row, place);
+    out.Put(this->limits.template Apply<kLaneBits<Format>>(codes));
+  }
+
+ private:
+  // Loads from a copy, since nothing after the last pixel may be read.
+  static PixelLanes LoadShortRun(const SourceRow& row, const RowPlace& place) {
+    constexpr size_t kUnitSamples = Format::kV210 ? 3 : 1;
+    constexpr size_t kUnitBytes = Format::kV210 ? 4 : Format::kSampleBytes;
+    const size_t first = row.firstSlot + 2 * place.x;
+    const size_t units =
+        (first % kUnitSamples + 2 * place.pixels + kUnitSamples - 1) / kUnitSamples;
+
+    std::array<uint8_t, 2 * kMacroblockSize * kUnitBytes> samples{};
+    std::array<uint8_t, kMacroblockSize / 2> lowBits{};
+    std::copy_n(row.samples + first / kUnitSamples * kUnitBytes, units * kUnitBytes,
+                samples.data());
+    if constexpr (Format::kTwoBitPlane)
+      std::copy_n(row.lowBits + place.x / 2, place.pixels / 2, lowBits.data());
+    return Format::LoadLanes(
+        {samples.data(), row.chromaFirst, lowBits.data(), first % kUnitSamples}, 0);
   }
 };
 

@@ -1,0 +1,118 @@
+#include "formatters/rgb_input/rgb_blocks.h"
+
+#include <optional>
+
+#include "formatters/rgb_input/formatters.h"
+
+namespace imx {
+namespace {
+
+// Unlike the conversion to YCbCr, RGB blocks allow for a full scale of 65535.
+struct FullScaleShort : RgbShortSource {
+  static constexpr int32_t Level(Component v, int depth) { return Rescale(v * 255, 24, depth); }
+};
+
+// Components are limited and centred like luma.
+template <class Format>
+void ReadEightPixels(const uint8_t* pixels, const RgbPixelLayout& layout,
+                     const SampleLimits& limits, const RgbBlockRow& out) {
+  using Component = typename Format::Component;
+  for (size_t x = 0; x < kBlockSize; ++x) {
+    const RgbPixel pixel = LoadRgbPixel<Component>(
+        pixels + x * layout.components * sizeof(Component), layout.offsets, [&](Component v) {
+          return limits.LimitLuma(Format::Level(v, limits.bitDepth)) - limits.level;
+        });
+    out.red[x] = pixel.red;
+    out.green[x] = pixel.green;
+    out.blue[x] = pixel.blue;
+  }
+}
+
+template <class Format>
+int32_t ReadPortably(CDCTInputFormatter& formatter, const ReadCall& call,
+                     int32_t unsupported = status::kCannotConvert) {
+  return ReadRgbBlocks(
+      formatter, call,
+      {sizeof(typename Format::Component), ReadEightPixels<Format>, false, unsupported});
+}
+
+std::optional<RgbPixelLayout> PixelLayoutOf(DF_ColorComponentOrder_t order) {
+  using enum DF_ColorComponentOrder_t;
+  switch (order) {
+    case kArgb: return RgbPixelLayout{4, kArgbOffsets};
+    case kBgra: return RgbPixelLayout{4, kBgraOffsets};
+    case kRgb: return RgbPixelLayout{3, {.alpha = -1, .red = 0, .green = 1, .blue = 2}};
+    case kBgr: return RgbPixelLayout{3, {.alpha = -1, .red = 2, .green = 1, .blue = 0}};
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+int32_t ReadRgbBlocks(CDCTInputFormatter& formatter, const ReadCall& call,
+                      const RgbBlockReader& reader) {
+  const ReaderRules rules{.pad = reader.simd ? PadRule::kEveryRow : PadRule::kUpperHalfOfFrame,
+                          .anyBitDepth = !reader.simd,
+                          .honoursOption = false,
+                          .rgbBlocks = true};
+  if (const int32_t result = CheckSource(formatter, call, rules.anyBitDepth)) return result;
+  const std::optional<RgbPixelLayout> layout = PixelLayoutOf(formatter.componentOrder);
+  if (!layout) return status::kNotSupported;
+  formatter.samplesPerPixel = layout->components;
+
+  const auto sampling =
+      layout->components == 3 ? DF_ChromaSubSampling_t::k444 : DF_ChromaSubSampling_t::k4444;
+  if (!reader.simd && formatter.sourceFormat != sampling) return reader.unsupported;
+  if (formatter.blockOrder != BlockOrderCode::kRgb) return reader.unsupported;
+
+  const MacroblockWalk walk(formatter, call, rules);
+  const RgbSourceRows rows(formatter, call.source, layout->components * reader.componentBytes);
+  for (size_t k = 0; k < call.count; ++k) {
+    for (size_t block = 0; block < 4; ++block) {
+      for (size_t row = 0; row < walk.Rows(block / 2); ++row) {
+        const auto blockRow = [&](BlockRole first) {
+          return call.blocks + k * kRgbMacroblockEntries +
+                 formatter.BlockEntry(static_cast<BlockRole>(first + block)) + row * kBlockSize;
+        };
+        const RowPlace place{block / 2 * kBlockSize + row,
+                             k * kMacroblockSize + block % 2 * kBlockSize};
+        reader.readEightPixels(rows[place], *layout, walk.Limits(),
+                               {blockRow(kR0), blockRow(kG0), blockRow(kB0)});
+      }
+    }
+  }
+  return status::kOk;
+}
+
+int32_t CRgbBlockInputFormatter::UnpackLines(const void* /*source*/, void* /*planes*/,
+                                             uint32_t /*firstLine*/, uint32_t /*endLine*/,
+                                             const MacroblockParams_t* /*params*/) {
+  return initialised ? status::kNotSupported : status::kNotInitialised;
+}
+
+int32_t CBaseDCTRGBInputFormatter_RGB_UCHAR::ReadMacroblock(const void* source, int16_t* blocks,
+                                                            uintptr_t /*reserved*/, uint32_t count,
+                                                            const MacroblockParams_t* params) {
+  return ReadPortably<RgbUCharSource>(*this, {source, blocks, count, params});
+}
+
+int32_t CBaseDCTRGBInputFormatter_RGB_SHORT::ReadMacroblock(const void* source, int16_t* blocks,
+                                                            uintptr_t /*reserved*/, uint32_t count,
+                                                            const MacroblockParams_t* params) {
+  return ReadPortably<FullScaleShort>(*this, {source, blocks, count, params});
+}
+
+int32_t CBaseDCTRGBInputFormatter_RGB_USHORT_2_14::ReadMacroblock(
+    const void* source, int16_t* blocks, uintptr_t /*reserved*/, uint32_t count,
+    const MacroblockParams_t* params) {
+  return ReadPortably<RgbUShort2_14Source>(*this, {source, blocks, count, params},
+                                           status::kNotSupported);
+}
+
+int32_t CBaseDCTRGBInputFormatter_RGB_USHORT_10_6::ReadMacroblock(
+    const void* source, int16_t* blocks, uintptr_t /*reserved*/, uint32_t count,
+    const MacroblockParams_t* params) {
+  return ReadPortably<RgbUShort10_6Source>(*this, {source, blocks, count, params});
+}
+
+}  // namespace imx

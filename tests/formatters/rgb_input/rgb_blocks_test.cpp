@@ -1,0 +1,100 @@
+#include <algorithm>
+
+#include "tests/formatters/rgb_input/rgb_raster.h"
+
+namespace imx::test {
+namespace {
+
+FormatterInfo_t BlockInfo(Order order, uint16_t width = 16) {
+  FormatterInfo_t info = EngineFormatterInfo(width, 16);
+  info.componentOrder = order;
+  info.sourceFormat = order == Order::kRgb || order == Order::kBgr ? DF_ChromaSubSampling_t::k444
+                                                                   : DF_ChromaSubSampling_t::k4444;
+  info.blockOrder = BlockOrderCode::kRgb;
+  return info;
+}
+
+size_t EntryOf(size_t component, size_t x, size_t y) {
+  return x / 16 * 768 + y / 8 * 384 + component * 128 + x % 16 / 8 * 64 + y % 8 * 8 + x % 8;
+}
+
+int32_t ExactSample(const RgbReader& reader, const FormatterInfo_t& info, int32_t v) {
+  const int n = reader.portable ? info.bitDepth : 10;
+  int32_t rounding = 1 << (15 - n);
+  if (reader.type == Type::kUShort2_14) {
+    v = std::clamp((v * 65535 + 8192) >> 14, 0, 65535);
+    if (!reader.portable) rounding = 0;
+  }
+  const int32_t level = reader.type == Type::kUChar   ? v << (n - 8)
+                        : reader.type == Type::kShort ? (v * 255 + (1 << (23 - n))) >> (24 - n)
+                                                      : (v + rounding) >> (16 - n);
+  if (!reader.portable) return std::min(level, 1023) - 512;
+  return std::clamp<int32_t>(level, info.lumaMin, info.lumaMax) - (1 << (n - 1));
+}
+
+TEST(RgbBlocks, HoldEveryComponentInEveryOrder) {
+  Random random;
+  ForEachReader(true, [&](const RgbReader& reader) {
+    for (const Order order : {Order::kArgb, Order::kBgra, Order::kRgb, Order::kBgr}) {
+      for (const uint8_t depth : {8, 10}) {
+        FormatterInfo_t info = BlockInfo(order, 32);
+        info.fieldOrder = DF_BufferFieldOrder_t::kFirstThenSecond;
+        info.bitDepth = depth;
+        info.lumaMax = (255 << (depth - 8)) - 1;
+        const auto pixels = RandomPixels(reader.type, 32 * 16, random);
+        Samples expected(2 * 768);
+        for (size_t i = 0; i < expected.size(); ++i) {
+          const size_t component = i % 3, x = i / 3 % 32, y = i / 3 / 32;
+          expected[EntryOf(component, x, y)] =
+              ExactSample(reader, info, pixels[(y % 2 * 8 + y / 2) * 32 + x][component]);
+        }
+        EXPECT_EQ(reader.Read(info, pixels, expected.size(), {.option = 1}, 2), expected);
+      }
+    }
+  });
+}
+
+TEST(RgbBlocks, ReadNoRowBelowThePicture) {
+  ForEachReader(true, [&](const RgbReader& reader) {
+    for (const size_t inPicture : {13, 5, 0}) {
+      FormatterInfo_t info = BlockInfo(Order::kBgr);
+      info.lineOffset = inPicture != 0 ? 16 - inPicture : 40;
+      const Samples blocks =
+          reader.Read(info, std::vector(std::max<size_t>(16 * inPicture, 1), Rgb{}), 768,
+                      {.mode = kPartialMacroblock});
+      const size_t rows = std::min<size_t>(inPicture, reader.portable ? 8 : 16);
+      for (size_t y = 0; y < 16; ++y) {
+        EXPECT_EQ(blocks[EntryOf(2, 15, y)], y < rows ? ExactSample(reader, info, 0) : 127) << y;
+      }
+    }
+  });
+}
+
+TEST(RgbBlocks, RefuseWhatDoesNotFitWithoutWriting) {
+  ForEachReader(true, [&](const RgbReader& reader) {
+    const auto expectRefusal = [&](int32_t result, auto spoil) {
+      FormatterInfo_t info = BlockInfo(Order::kRgb);
+      spoil(info);
+      EXPECT_EQ(reader.Read(info, {Rgb{}}, 1, {}, 1, result), Samples{kUnwritten});
+    };
+    const int32_t unsupported = reader.portable && reader.type != Type::kUShort2_14
+                                    ? status::kCannotConvert
+                                    : status::kNotSupported;
+    expectRefusal(status::kNotSupported, [](auto& info) { info.componentOrder = Order::kUyvy; });
+    expectRefusal(status::kUnsupportedFieldOrder, [](auto& info) { info.fieldOrder = {}; });
+    expectRefusal(unsupported, [](auto& info) { info.blockOrder = BlockOrderCode::kMpeg2; });
+    if (reader.portable) {
+      expectRefusal(unsupported,
+                    [](auto& info) { info.sourceFormat = DF_ChromaSubSampling_t::k4444; });
+    }
+
+    const auto formatter = reader.Make();
+    EXPECT_EQ(formatter->ReadMacroblock(nullptr, nullptr, 0, 1, nullptr), status::kNotInitialised);
+    formatter->Init(BlockInfo(Order::kRgb));
+    EXPECT_EQ(formatter->ReadMacroblock(nullptr, nullptr, 0, 1, nullptr), status::kNullPointer);
+    EXPECT_EQ(formatter->UnpackLines(nullptr, nullptr, 0, 2, nullptr), status::kNotSupported);
+  });
+}
+
+}  // namespace
+}  // namespace imx::test

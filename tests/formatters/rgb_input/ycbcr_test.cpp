@@ -1,0 +1,254 @@
+#include <algorithm>
+#include <cmath>
+
+#include "formatters/rgb_input/pair_conversion.h"
+#include "tests/formatters/rgb_input/rgb_raster.h"
+
+namespace imx::test {
+namespace {
+
+constexpr size_t kPixels = 256;
+
+FormatterInfo_t RgbInfo(uint16_t width = 16, uint16_t height = 16) {
+  FormatterInfo_t info = EngineFormatterInfo(width, height);
+  info.componentOrder = Order::kBgra;
+  return info;
+}
+
+// Component 0 is luma; chroma is that of an even x.
+int16_t SampleAt(const Samples& blocks, size_t component, size_t x, size_t y) {
+  const size_t block = component == 0 ? y / 8 * 2 + x / 8 : 3 + y / 8 * 2 + component;
+  return blocks[64 * block + y % 8 * 8 + (component == 0 ? x % 8 : x / 2)];
+}
+
+template <class Check>
+void ForEachSample(Check check) {
+  for (size_t component = 0; component < 3; ++component) {
+    for (size_t i = 0; i < kPixels; i += component == 0 ? 1 : 2) check(component, i % 16, i / 16);
+  }
+}
+
+int32_t FullScale2_14(int32_t v) {
+  return std::clamp((v * int64_t{65535} + 8192) >> 14, int64_t{0}, int64_t{65535});
+}
+
+// Each twin's arithmetic in plain integers.
+int32_t ExactSample(const RgbReader& reader, const FormatterInfo_t& info, const Rgb* row,
+                    size_t component, size_t x) {
+  constexpr Rgb kWeights[2][3] = {{{3483, 11718, 1183}, {-1920, -6459, 8379}, {8379, -7611, -768}},
+                                  {{4899, 9617, 1868}, {-2828, -5551, 8379}, {8379, -7016, -1363}}};
+  const auto toDepth = [n = info.bitDepth](int32_t v) { return (v + (1 << (15 - n))) >> (16 - n); };
+  const auto limit = [&](int32_t v) {
+    return component == 0 ? std::clamp<int32_t>(v, info.lumaMin, info.lumaMax)
+                          : std::clamp<int32_t>(v, info.chromaMin, info.chromaMax);
+  };
+  const auto convert = [&](size_t at) {
+    int32_t sum = 8192;
+    for (size_t c = 0; c < 3; ++c) {
+      int32_t v = row[at][c];
+      if (reader.type == Type::kUChar) v *= 256;
+      if (reader.type == Type::kUShort2_14) v = FullScale2_14(v);
+      if (reader.type == Type::kShort && !reader.portable) v = (v - (v >> 8) + 32) / 64 * 64;
+      sum += kWeights[info.rgbMatrix601][component][c] * (reader.portable ? toDepth(v) : v);
+    }
+    const int32_t neutral = component == 0 ? 0 : 32768;
+    return reader.portable ? limit((sum >> 14) + toDepth(neutral)) : (sum >> 14) + neutral;
+  };
+  int32_t v = convert(x);
+  if (component != 0 && info.tentFilter) v = (convert(x ? x - 1 : 0) + 2 * v + convert(x + 1)) >> 2;
+  return (reader.portable ? v : limit(toDepth(v))) - toDepth(32768);
+}
+
+TEST(RgbToYCbCr, IsExactInEverySetting) {
+  Random random;
+  ForEachReader(false, [&](const RgbReader& reader) {
+    for (unsigned setting = 0; setting < 64; ++setting) {
+      FormatterInfo_t info = RgbInfo();
+      info.tentFilter = setting & 1;
+      info.rgbMatrix601 = setting & 2;
+      info.componentOrder = setting & 4 ? Order::kArgb : Order::kBgra;
+      info.bitDepth = setting & 8 ? 10 : 8;
+      info.chromaMin = setting & 16 ? 16 : 0;
+      info.chromaMax = setting & 16 ? 240 << (info.bitDepth - 8) : 2000;
+      if (setting & 32) info.lumaMax = 2000;
+
+      const auto pixels = RandomPixels(reader.type, kPixels, random);
+      const Samples blocks = reader.Read(info, pixels, 512);
+      ForEachSample([&](size_t component, size_t x, size_t y) {
+        ASSERT_EQ(SampleAt(blocks, component, x, y),
+                  ExactSample(reader, info, &pixels[16 * y], component, x))
+            << "setting " << setting << ", component " << component << " at " << x << ", " << y;
+      });
+    }
+  });
+}
+
+// The component in 8-bit steps, on the scale that the reader takes it to have.
+double Steps(const RgbReader& reader, int32_t v) {
+  if (reader.type == Type::kUChar) return v;
+  if (reader.type == Type::kUShort2_14) return std::clamp(v, 0, 16384) / 64.0;
+  return v / (reader.type == Type::kShort && !reader.portable ? 257.0 : 256.0);
+}
+
+TEST(RgbToYCbCr, StaysNearTheStandardsFormula) {
+  Random random;
+  ForEachReader(false, [&](const RgbReader& reader) {
+    double worst = 0;
+    for (int round = 0; round < 40; ++round) {
+      FormatterInfo_t info = RgbInfo();
+      info.rgbMatrix601 = round % 2;
+      const double kr = info.rgbMatrix601 ? 0.299 : 0.2126, kb = info.rgbMatrix601 ? 0.114 : 0.0722;
+      const auto pixels = RandomPixels(reader.type, kPixels, random);
+      const Samples blocks = reader.Read(info, pixels, 512);
+      ForEachSample([&](size_t component, size_t x, size_t y) {
+        const Rgb& pixel = pixels[16 * y + x];
+        const double r = Steps(reader, pixel[0]), b = Steps(reader, pixel[2]);
+        const double luma = kr * r + (1 - kr - kb) * Steps(reader, pixel[1]) + kb * b;
+        const std::array ideal{luma, 128 + (b - luma) / (1 - kb) * 112 / 219,
+                               128 + (r - luma) / (1 - kr) * 112 / 219};
+        worst = std::max(worst, std::abs(SampleAt(blocks, component, x, y) + 128 -
+                                         std::clamp(ideal[component], 1.0, 254.0)));
+      });
+    }
+    EXPECT_LE(worst, reader.portable ? 1.05 : 0.65);
+  });
+}
+
+TEST(RgbToYCbCr, GivesKnownColours) {
+  const struct {
+    RgbReader reader;
+    Rgb pixel;
+    Rgb expected;
+    bool matrix601 = true;
+    uint8_t depth = 8;
+  } cases[] = {
+      {{Type::kUChar, true}, {255, 255, 255}, {255, 128, 128}},
+      {{Type::kUChar, true}, {255, 255, 0}, {226, 0, 149}},
+      {{Type::kUChar, true}, {255, 0, 0}, {76, 84, 258}},
+      {{Type::kUChar, true}, {255, 255, 0}, {237, 0, 140}, false},
+      {{Type::kUChar, true}, {255, 0, 0}, {54, 98, 258}, false},
+      {{Type::kUChar, false}, {0, 0, 255}, {29, 258, 107}},
+      {{Type::kShort, true}, {65535, 65535, 65535}, {256, 128, 128}},
+      {{Type::kShort, true}, {0xEBEB, 0xEBEB, 0xEBEB}, {236, 128, 128}},
+      {{Type::kShort, true}, {0x8080, 0x8080, 0x8080}, {514, 512, 512}, true, 10},
+      {{Type::kShort, false}, {0x8080, 0x8080, 0x8080}, {512, 512, 512}, true, 10},
+      {{Type::kShort, false}, {0xEBEB, 0xEBEB, 0xEBEB}, {235, 128, 128}},
+      {{Type::kShort, false}, {65535, 65535, 65535}, {1020, 512, 512}, true, 10},
+      {{Type::kShort, false}, {65535, 0, 0}, {76, 84, 258}},
+      {{Type::kUShort2_14, true}, {8192, 8192, 8192}, {128, 128, 128}},
+      {{Type::kUShort2_14, false}, {32767, 16384, 20000}, {256, 128, 128}},
+      {{Type::kUShort2_14, false}, {-32768, -1, 16384}, {29, 259, 107}},
+      {{Type::kUShort2_14, false}, {16384, 0, 0}, {77, 84, 259}},
+      {{Type::kUShort2_14, false}, {16384, 16384, 0}, {227, 0, 149}},
+      {{Type::kUShort10_6, false}, {0xFFC0, 0, 0}, {76, 84, 259}},
+      {{Type::kUShort10_6, false}, {0xFFC0, 0xFFC0, 0xFFC0}, {1023, 512, 512}, true, 10},
+      {{Type::kUShort10_6, false}, {63, 63, 63}, {1, 512, 512}, true, 10},
+  };
+  for (const auto& c : cases) {
+    FormatterInfo_t info = RgbInfo();
+    info.lumaMin = info.chromaMin = 0;
+    info.lumaMax = info.chromaMax = 2000;
+    info.rgbMatrix601 = c.matrix601;
+    info.bitDepth = c.depth;
+    const Samples blocks = c.reader.Read(info, std::vector(kPixels, c.pixel), 512);
+    const int level = 1 << (c.depth - 1);
+    EXPECT_EQ((Rgb{blocks[0] + level, blocks[256] + level, blocks[320] + level}), c.expected)
+        << "case " << &c - cases;
+  }
+}
+
+TEST(RgbToYCbCr, PairConvertersNeitherLimitNorTouchUnaskedChroma) {
+  const uint8_t yellowRed[] = {0, 255, 255, 0, 0, 0, 255, 0};
+  std::array<int16_t, 2> y{}, cb{7, 7}, cr{7, 7};
+  const auto results = [&] { return Samples{y[0], y[1], cb[0], cb[1], cr[0], cr[1]}; };
+  RgbPairToYCbCr8(yellowRed, kBgraOffsets, y.data(), cb.data(), cr.data(), true, 8, false);
+  EXPECT_EQ(results(), (Samples{226, 76, -2, 7, 149, 7}));
+  RgbPairToYCbCr8(yellowRed, kBgraOffsets, y.data(), cb.data(), cr.data(), true, 8, true);
+  EXPECT_EQ(results(), (Samples{226, 76, -2, 84, 149, 258}));
+}
+
+TEST(RgbToYCbCr, TheSameLevelsReadAlikeInEveryRasterAndOrder) {
+  Random random;
+  FormatterInfo_t info = RgbInfo();
+  info.tentFilter = true;
+  const auto levels = RandomPixels(Type::kUChar, kPixels, random);
+  const auto read = [&](Type type, bool portable, int32_t factor) {
+    auto pixels = levels;
+    for (Rgb& pixel : pixels) pixel = {pixel[0] * factor, pixel[1] * factor, pixel[2] * factor};
+    return RgbReader{type, portable}.Read(info, pixels, 512);
+  };
+  const Samples simd = read(Type::kUChar, false, 1), portable = read(Type::kUChar, true, 1);
+  info.componentOrder = Order::kArgb;
+  EXPECT_EQ(read(Type::kUChar, false, 1), simd);
+  EXPECT_EQ(read(Type::kShort, false, 257), simd);
+  EXPECT_EQ(read(Type::kUShort10_6, false, 256), simd);
+  EXPECT_EQ(read(Type::kUShort10_6, true, 256), portable);
+}
+
+TEST(RgbToYCbCr, FollowsPitchFieldsAndCount) {
+  Random random;
+  ForEachReader(false, [&](const RgbReader& reader) {
+    // Rows of 32 pixels lie 35 apart; the odd field comes first, and 3 pixels follow it.
+    const uint32_t pixelBytes = reader.type == Type::kUChar ? 4 : 8;
+    FormatterInfo_t info = RgbInfo(32, 16);
+    info.fieldOrder = DF_BufferFieldOrder_t::kSecondThenFirst;
+    info.rowBytes = 35 * pixelBytes;
+    info.startOffset = 3 * pixelBytes;
+    info.tentFilter = true;
+    const auto pixels = RandomPixels(reader.type, 16 * 35, random);
+    const Samples both = reader.Read(info, pixels, 1024, {}, 2);
+    for (size_t k = 0; k < 2; ++k) {
+      const Samples blocks(both.begin() + 512 * k, both.end());
+      ForEachSample([&](size_t component, size_t x, size_t y) {
+        const Rgb* row = &pixels[(y % 2 ? 0 : 8 * 35 + 3) + y / 2 * 35 + 16 * k];
+        ASSERT_EQ(SampleAt(blocks, component, x, y), ExactSample(reader, info, row, component, x));
+      });
+    }
+  });
+}
+
+TEST(RgbToYCbCr, OnlyThePortableFilterCrossesTheMiddleOfA411Row) {
+  Random random;
+  ForEachReader(false, [&](const RgbReader& reader) {
+    FormatterInfo_t info = RgbInfo(32, 8);
+    info.sourceFormat = DF_ChromaSubSampling_t::k411;
+    info.tentFilter = true;
+    const auto pixels = RandomPixels(reader.type, kPixels, random);
+    const Samples blocks = reader.Read(info, pixels, 384);
+    for (size_t i = 0; i < 64; ++i) {
+      const size_t x = i % 8 * 4, restart = reader.portable ? 0 : x / 16 * 16;
+      ASSERT_EQ(blocks[256 + i],
+                ExactSample(reader, info, &pixels[i / 8 * 32 + restart], 1, x - restart));
+    }
+  });
+}
+
+TEST(RgbToYCbCr, PadsAndShiftsByItsOwnRules) {
+  ForEachReader(false, [&](const RgbReader& reader) {
+    FormatterInfo_t info = RgbInfo();
+    info.lineOffset = 3;
+    const Samples blocks = reader.Read(info, std::vector(13 * 16, Rgb{}), 512,
+                                       {.mode = kPartialMacroblock, .option = 2});
+    const int black = reader.type == Type::kUShort10_6 ? -127 : 1;
+    for (size_t y = 0; y < 16; ++y) {
+      EXPECT_EQ(SampleAt(blocks, 0, 15, y), y < (reader.portable ? 8 : 13) ? black : 127) << y;
+    }
+  });
+}
+
+TEST(RgbToYCbCr, RefusesWithoutWriting) {
+  ForEachReader(false, [&](const RgbReader& reader) {
+    const MacroblockParams_t params;
+    EXPECT_EQ(reader.Make()->ReadMacroblock(nullptr, nullptr, 0, 1, &params),
+              status::kNotInitialised);
+    FormatterInfo_t info = RgbInfo();
+    info.sourceFormat = DF_ChromaSubSampling_t{16};
+    EXPECT_EQ(reader.Read(info, {Rgb{}}, 1, {}, 1, status::kNotSupported), Samples{kUnwritten});
+    info.fieldOrder = DF_BufferFieldOrder_t::kFirstFieldOnly;
+    EXPECT_EQ(reader.Read(info, {Rgb{}}, 1, {}, 1, status::kUnsupportedFieldOrder),
+              Samples{kUnwritten});
+  });
+}
+
+}  // namespace
+}  // namespace imx::test
