@@ -33,7 +33,7 @@ class CForwardDCT {
 
   virtual int32_t SetMode(int32_t mode) = 0;
 
- protected:
+  // Public, because the kernels are free functions.
   bool zigZagOutput = true;
   int32_t blocksPerCall = 0;
   bool initialised = false;

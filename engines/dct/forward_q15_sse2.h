@@ -1,0 +1,152 @@
+// The encoder's forward transform in 16-bit lanes. It gives the coefficients of ForwardQ15.
+//
+// The row pass rounds nothing, so the column pass's Fold can run before it, on the samples, where
+// 16 bits suffice. The row pass then leaves side by side the very pairs that the column pass
+// rotates, and half a transposition brings them to the multiplier.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "engines/dct/block_lanes.h"
+#include "engines/dct/forward_passes.h"
+
+namespace imx::dct {
+
+// By scan position: 8 x the vector + the lane in which ForwardQ15Lanes leaves the coefficient.
+inline constexpr CoefficientOrder ScanToLaneTable = [] {
+  constexpr int kVerticalPairs[4][2] = {{0, 4}, {2, 6}, {1, 7}, {3, 5}};
+  CoefficientOrder table{};
+  for (int index = 0; index < kBlockEntries; ++index) {
+    const int group = index / 32, pair = index / 8 % 4, lane = index % 8;
+    const int v = kVerticalPairs[pair][pair == 0 ? lane % 2 : lane / 4];
+    const int u = ColumnFrequencyTable[4 * group + (pair == 0 ? lane / 2 : lane % 4)];
+    table[InverseZigZagTable[v * kBlockSize + u]] = index;
+  }
+  return table;
+}();
+
+template <size_t kBytes>
+class ForwardQ15Lanes {
+ public:
+  IMX_INLINE static void TransformBlocks(const int16_t* input, int16_t* output, size_t blocks) {
+    for (size_t block = 0; block < blocks; block += kHalves<Words>) {
+      const size_t first = block * kBlockEntries;
+      const size_t second = block + 1 < blocks ? first + kBlockEntries : first;
+      Line<Words> rows;
+      for (int y = 0; y < kBlockSize; ++y) {
+        const size_t row = y * kBlockSize;
+        rows[y] = Clamp(LoadHalves<Words>(input + first + row, input + second + row), -128, 127);
+      }
+      StoreInScanOrder(Transform(rows), output + first, output + second, kEachRow);
+    }
+  }
+
+ private:
+  using Words = Vector<int16_t, kBytes>;
+  using Sums = Vector<int32_t, kBytes>;
+  static constexpr std::make_integer_sequence<int, kBlockSize> kEachRow{};
+
+  IMX_INLINE static Sums Dot(Words pairs, int16_t first, int16_t second) {
+    return MulAddPairs(pairs, BroadcastPair<Words>(first, second));
+  }
+
+  IMX_INLINE static Rotations<Sums> RotatePairs(Words f0f1, Words d07d34, Words d16d25) {
+    return {Dot(f0f1, kCos2, kSin2),    Dot(f0f1, kSin2, -kCos2),  Dot(d07d34, kSin3, kCos3),
+            Dot(d07d34, kCos3, -kSin3), Dot(d16d25, kSin1, kCos1), Dot(d16d25, kCos1, -kSin1)};
+  }
+
+  // Frequencies 1, 2, 3, 5, 6 and 7 of four rows, rounded as the column pass wants them.
+  IMX_INLINE static std::array<Sums, 6> RowFrequencies(Words f0f1, Words d07d34, Words d16d25) {
+    const auto [g2, g6, p, exactQ, m, n] = RotatePairs(f0f1, d07d34, d16d25);
+    const Sums q = exactQ + (1 << 12);  // rounds three results at once
+    return {((m + q) + (p + n)) >> 13, RoundShift<13>(g2), (q - m) >> 13,
+            RoundShift<13>(p - n),     RoundShift<13>(g6), ((m + q) - (p + n)) >> 13};
+  }
+
+  IMX_INLINE static Words Scale(Words v, int16_t factor) {
+    return MulHigh(v, Broadcast<Words>(factor));
+  }
+
+  IMX_INLINE static Words PackRounded(Sums a, Sums b) {
+    return PackSigned(RoundShift<15>(a), RoundShift<15>(b));
+  }
+
+  // The rest of the column pass for four columns, to three fraction bits.
+  template <bool kEnlarged>
+  IMX_INLINE static std::array<Words, 4> FinishColumns(Words a, Words b, Words c, Words d) {
+    const auto [g0g4, f0f1, d07d34, d16d25] = TransposePairs(a, b, c, d);
+    const auto [g2, g6, p, q, m, n] = RotatePairs(f0f1, d07d34, d16d25);
+    if constexpr (kEnlarged) {
+      const Sums k = (p + n) >> 1, l = (m + q) >> 1;
+      return {Scale(g0g4, kHalf), Scale(PackRounded(g2, g6), kCos4),
+              PackSigned((k + l) >> 16, (l - k) >> 16), Scale(PackRounded(q - m, p - n), kCos4)};
+    } else {
+      const Words kThenL = PackRounded(p + n, m + q);
+      const Words kl = InterleaveLow(kThenL, InterleaveHighAs<uint64_t>(kThenL, kThenL));
+      const Sums f3 = Dot(As<int16_t>(RoundShift<15>(q - m)), kOne, 0);
+      return {Scale(g0g4, kCos4), Scale(PackRounded(g2, g6), kOne),
+              PackSigned(Dot(kl, kCos4, kCos4) >> 16, Dot(kl, -kCos4, kCos4) >> 16),
+              PackSigned(f3 >> 16, (p - n) >> 16)};
+    }
+  }
+
+  IMX_INLINE static Line<Words> Transform(const Line<Words>& rows) {
+    const auto [g0, g4, f0, f1, d07, d34, d16, d25] = Fold(Transpose(Fold(rows)));
+    const auto low =
+        RowFrequencies(InterleaveLow(f0, f1), InterleaveLow(d07, d34), InterleaveLow(d16, d25));
+    const auto high =
+        RowFrequencies(InterleaveHigh(f0, f1), InterleaveHigh(d07, d34), InterleaveHigh(d16, d25));
+    std::array<Words, 6> packed;
+    for (int i = 0; i < 6; ++i) packed[i] = PackSigned(low[i], high[i]);
+    const auto [u1, u2, u3, u5, u6, u7] = packed;
+
+    const auto left = FinishColumns<true>(g0 * 4, u1, g4 * 4, u7);
+    const auto right = FinishColumns<false>(u2, u3, u5, u6);
+    Line<Words> f = {left[0], left[1], left[2], left[3], right[0], right[1], right[2], right[3]};
+    for (Words& value : f) value = (value + 4) >> 3;
+    return f;
+  }
+
+  template <int kPosition>
+  static constexpr int kSource = ScanToLaneTable[kPosition];
+
+#ifdef __AVX2__
+  // Moves into place what vector kVector has for row kRow of the scan; the other lanes are zero.
+  template <int kRow, int kVector, int... kLane>
+  IMX_INLINE static Words Contribution(Words v, std::integer_sequence<int, kLane...> /*lanes*/) {
+    if constexpr (((kSource<8 * kRow + kLane> / 8 != kVector) && ...)) return Words{};
+    constexpr int16_t kNothing = -1;
+    constexpr int16_t kPick[] = {(kSource<8 * kRow + kLane> / 8 == kVector
+                                      ? int16_t{0x0100 + 0x0202 * (kSource<8 * kRow + kLane> % 8)}
+                                      : kNothing)...};
+    const Words bytes = {kPick[kLane]..., kPick[kLane]...};
+    return reinterpret_cast<Words>(
+        _mm256_shuffle_epi8(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(bytes)));
+  }
+
+  template <int kRow, int... kVector>
+  IMX_INLINE static Words ScanRow(const Line<Words>& f,
+                                  std::integer_sequence<int, kVector...> lanes) {
+    return (Contribution<kRow, kVector>(f[kVector], lanes) | ...);
+  }
+#else
+  // SSE2 has no general shuffle: lane by lane.
+  template <int kRow, int... kLane>
+  IMX_INLINE static Words ScanRow(const Line<Words>& f,
+                                  std::integer_sequence<int, kLane...> /*lanes*/) {
+    return Words{f[kSource<8 * kRow + kLane> / 8][kSource<8 * kRow + kLane> % 8]...};
+  }
+#endif
+
+  template <int... kRow>
+  IMX_INLINE static void StoreInScanOrder(const Line<Words>& f, int16_t* first, int16_t* second,
+                                          std::integer_sequence<int, kRow...> rows) {
+    (StoreHalves(first + kRow * kBlockSize, second + kRow * kBlockSize, ScanRow<kRow>(f, rows)),
+     ...);
+  }
+};
+
+}  // namespace imx::dct
