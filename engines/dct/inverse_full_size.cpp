@@ -105,7 +105,7 @@ void Transform10Bit(const InverseCall& call, int block) {
   const BlockKind kind = call.Kind(block);
   const WorkBlock lines = InverseWide<kFull10Bit, V>(kRead(call, block, kind));
   const bool isSigned = call.params.signedOutput == 1;
-  const WorkBlock samples = (isSigned ? SignedSamples : Samples)(lines, kFull10Bit);
+  const WorkBlock samples = isSigned ? SignedSamples(lines, kFull10Bit) : Samples(lines, kFull10Bit);
   if (call.PlacesDirectly()) {
     PlaceBlock(call, block, kind, ChromaOrder::kSecondPlaneFirst, samples, 0);
   } else {
