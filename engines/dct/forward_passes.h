@@ -57,8 +57,14 @@ template <class V>
 Line<V> RowPassQ15(const Line<V>& x) {
   const Line<V> folded = Fold(x);
   const auto [g2, g6, p, q, m, n] = Rotate(folded);
-  return {folded[0] * 32768, (m + q) + (p + n), folded[1] * 32768, (m + q) - (p + n), g2, q - m,
-          p - n, g6};
+  return {folded[0] * 32768,
+          (m + q) + (p + n),
+          folded[1] * 32768,
+          (m + q) - (p + n),
+          g2,
+          q - m,
+          p - n,
+          g6};
 }
 
 template <class V>
@@ -104,8 +110,14 @@ Line<V> ColumnPass10Bit(const Line<V>& c, int column) {
     k = kCos4 * RoundShift<13>(k) >> 1;
     l = kCos4 * RoundShift<13>(l) >> 1;
   }
-  Line<V> f = {evenScale * folded[0] >> 2, k + l, scaled(g2), scaled(q - m),
-               evenScale * folded[1] >> 2, enlarged ? scaled(p - n) : p - n, scaled(g6), l - k};
+  Line<V> f = {evenScale * folded[0] >> 2,
+               k + l,
+               scaled(g2),
+               scaled(q - m),
+               evenScale * folded[1] >> 2,
+               enlarged ? scaled(p - n) : p - n,
+               scaled(g6),
+               l - k};
   for (V& value : f) value = RoundShift<17>(value);
   return f;
 }

@@ -33,7 +33,7 @@ struct Arithmetic {
   Network horizontal;
   bool halveBetweenPasses = false;
   Network vertical;
-  int fractionBits = 6;           // of the vertical pass's results
+  int fractionBits = 6;          // of the vertical pass's results
   int32_t rounding[kBlockSize];  // by line: added before those bits are dropped
 };
 
@@ -54,11 +54,17 @@ consteval Multiplier Rounded(int32_t constant, int fractionBits) {
   return {.factor = constant << (16 - fractionBits), .rounding = kToNearest};
 }
 
-inline constexpr Network kRoundedNetwork = {
-    .q = Rounded(23170, 15),  .t0 = Rounded(17734, 15), .t1 = Rounded(21407, 14),
-    .p = Rounded(23170, 15),  .r = Rounded(23170, 15),  .g0 = Rounded(17734, 15),
-    .g1 = Rounded(21407, 14), .o0 = Rounded(16705, 15), .o1 = Rounded(19705, 15),
-    .o2 = Rounded(29490, 15), .o3 = Rounded(20995, 13)};
+inline constexpr Network kRoundedNetwork = {.q = Rounded(23170, 15),
+                                            .t0 = Rounded(17734, 15),
+                                            .t1 = Rounded(21407, 14),
+                                            .p = Rounded(23170, 15),
+                                            .r = Rounded(23170, 15),
+                                            .g0 = Rounded(17734, 15),
+                                            .g1 = Rounded(21407, 14),
+                                            .o0 = Rounded(16705, 15),
+                                            .o1 = Rounded(19705, 15),
+                                            .o2 = Rounded(29490, 15),
+                                            .o3 = Rounded(20995, 13)};
 
 inline constexpr Arithmetic kFullPortable = {
     .prescale = ByClass(2 * 16384, 2 * 23168, 2 * 32767, kToNearest),

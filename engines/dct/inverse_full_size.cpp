@@ -34,12 +34,13 @@ void PlaceBlock(const InverseCall& call, int block, BlockKind kind, ChromaOrder 
   ptrdiff_t offset = static_cast<int32_t>(call.placement.lumaOffset);
   const int right = block & 1, lower = block >> 1 & 1;
   if (block % kBlocksPerMacroblock < kCb0) {
-    offset += right * kBlockBytes + lower * (strip ? 2 * kBlockBytes : linesToLowerBlock * lumaLine);
+    offset +=
+        right * kBlockBytes + lower * (strip ? 2 * kBlockBytes : linesToLowerBlock * lumaLine);
   } else {
     const int second = order == ChromaOrder::kAlternating ? lower : right;
-    const int plane = order == ChromaOrder::kAlternating        ? right
+    const int plane = order == ChromaOrder::kAlternating       ? right
                       : order == ChromaOrder::kFirstPlaneFirst ? lower
-                                                                : 1 - lower;
+                                                               : 1 - lower;
     offset = (offset >> 1) + (2 + plane) * chromaPlane +
              second * (strip ? kBlockBytes : linesToLowerBlock * chromaLine);
   }
@@ -105,7 +106,8 @@ void Transform10Bit(const InverseCall& call, int block) {
   const BlockKind kind = call.Kind(block);
   const WorkBlock lines = InverseWide<kFull10Bit, V>(kRead(call, block, kind));
   const bool isSigned = call.params.signedOutput == 1;
-  const WorkBlock samples = isSigned ? SignedSamples(lines, kFull10Bit) : Samples(lines, kFull10Bit);
+  const WorkBlock samples =
+      isSigned ? SignedSamples(lines, kFull10Bit) : Samples(lines, kFull10Bit);
   if (call.PlacesDirectly()) {
     PlaceBlock(call, block, kind, ChromaOrder::kSecondPlaneFirst, samples, 0);
   } else {

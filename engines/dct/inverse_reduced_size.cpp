@@ -25,7 +25,9 @@ int32_t ExactMean(int32_t upper, int32_t lower) { return (upper + lower) >> 1; }
 // The other three give whole 8-bit samples.
 int32_t RoundedMean(int32_t upper, int32_t lower) { return (upper + lower + 64) >> 7 << 6; }
 int32_t Rounded10BitMean(int32_t upper, int32_t lower) { return (upper + lower + 16) >> 7 << 6; }
-int32_t TruncatedMean(int32_t upper, int32_t lower) { return ((upper >> 6) + (lower >> 6)) >> 1 << 6; }
+int32_t TruncatedMean(int32_t upper, int32_t lower) {
+  return ((upper >> 6) + (lower >> 6)) >> 1 << 6;
+}
 
 // A block at its final size.
 struct Thumbnail {
@@ -148,7 +150,8 @@ class Reducer {
     }
   }
 
-  // signedOutput asks for a whole 8 x 8 block. The 8-bit SIMD engine fills it with ordinary samples.
+  // signedOutput asks for a whole 8 x 8 block. The 8-bit SIMD engine fills it with ordinary
+  // samples.
   bool HasSignedSamples() const { return !simd || bitDepth == 10; }
 
   WorkBlock FullBlockSamples(WorkBlock lines, const Arithmetic& arithmetic) const {
@@ -173,9 +176,10 @@ class Reducer {
     for (int y = luma ? call.FieldParity() : 0; y < kBlockSize; y += step) {
       for (int x = 0; x < kBlockSize; ++x) {
         const int line = y * kBlockSize, pair = line + x / 4 * 2;
-        const int32_t sample =
-            averaged ? RoundShift<1>(columnMean(pair) + columnMean(pair + 1)) : samples[line + x / 2];
-        call.Output(block)[line + x] = ToEntry(HasSignedSamples() ? sample : sample << EntryShift(8));
+        const int32_t sample = averaged ? RoundShift<1>(columnMean(pair) + columnMean(pair + 1))
+                                        : samples[line + x / 2];
+        call.Output(block)[line + x] =
+            ToEntry(HasSignedSamples() ? sample : sample << EntryShift(8));
       }
     }
   }

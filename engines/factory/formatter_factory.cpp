@@ -5,6 +5,8 @@
 
 #include "engines/cpu_features.h"
 #include "formatters/rgb_input/formatters.h"
+#include "engines/dct/forward_engines.h"
+#include "engines/dct/inverse_engines.h"
 #include "formatters/rgb_output/rgb_short.h"
 #include "formatters/rgb_output/rgb_uchar.h"
 #include "formatters/rgb_output/rgb_ushort_10_6.h"
@@ -161,6 +163,34 @@ CFormatterFactory::CFormatterFactory() : usePortable(!DetectCpuFeatures()) {}
 int32_t CFormatterFactory::SetUsePortable(uint32_t value) {
   usePortable = value;
   return status::kOk;
+}
+
+std::unique_ptr<CForwardDCT> CFormatterFactory::CreateFDCT8() const {
+  return MakeTwin<CForwardDCT, CBaseFDCT_8Bit_FullRes_IEEE, COptFDCT_8Bit_FullRes_IEEE>(
+      usePortable);
+}
+
+std::unique_ptr<CForwardDCT> CFormatterFactory::CreateFDCT10() const {
+  return MakeTwin<CForwardDCT, CBaseFDCT_10Bit_FullRes_IEEE, COptFDCT_10Bit_FullRes_IEEE>(
+      usePortable);
+}
+
+std::unique_ptr<CInverseDCT> CFormatterFactory::CreateIDCT8(DF_Resolution_t resolution) const {
+  if (resolution == DF_Resolution_t::kFull) {
+    return MakeTwin<CInverseDCT, CBaseIDCT_8Bit_FullRes_IEEE, COptIDCT_8Bit_FullRes_IEEE>(
+        usePortable);
+  }
+  return MakeTwin<CInverseDCT, CBaseIDCT_8Bit_Half_QuartRes_IEEE, COptIDCT_8Bit_Half_QuartRes_IEEE>(
+      usePortable);
+}
+
+std::unique_ptr<CInverseDCT> CFormatterFactory::CreateIDCT10(DF_Resolution_t resolution) const {
+  if (resolution == DF_Resolution_t::kFull) {
+    return MakeTwin<CInverseDCT, CBaseIDCT_10Bit_FullRes_IEEE, COptIDCT_10Bit_FullRes_IEEE>(
+        usePortable);
+  }
+  return MakeTwin<CInverseDCT, CBaseIDCT_10Bit_Half_QuartRes_IEEE,
+                  COptIDCT_10Bit_Half_QuartRes_IEEE>(usePortable);
 }
 
 std::unique_ptr<CDCTInputFormatter> CFormatterFactory::CreateInputFormatter(

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engines/dct/forward_dct.h"
+#include "engines/dct/inverse_dct.h"
 #include "engines/input_formatter.h"
 #include "engines/output_formatter.h"
 
@@ -15,6 +17,13 @@ class CFormatterFactory {
   CFormatterFactory();
 
   int32_t SetUsePortable(uint32_t value);
+
+  std::unique_ptr<CForwardDCT> CreateFDCT8() const;
+  std::unique_ptr<CForwardDCT> CreateFDCT10() const;
+
+  // Every resolution but the full one gets the engine for half and quarter size.
+  std::unique_ptr<CInverseDCT> CreateIDCT8(DF_Resolution_t resolution) const;
+  std::unique_ptr<CInverseDCT> CreateIDCT10(DF_Resolution_t resolution) const;
 
   std::unique_ptr<CDCTInputFormatter> CreateInputFormatter(DF_ComponentType_t type,
                                                            DF_ColorSpace_t space) const;

@@ -32,7 +32,8 @@ DctParams_t Params(bool zigZag, uint32_t blocksPerCall) {
 Blocks Forward(CForwardDCT&& engine, int32_t mode, Blocks blocks, bool zigZag = true) {
   EXPECT_EQ(engine.Init(Params(zigZag, 1)), 0);
   EXPECT_EQ(engine.SetMode(mode), 0);
-  EXPECT_EQ(engine.Transform(blocks[0].data(), blocks[0].data(), blocks.size(), nullptr, nullptr), 0);
+  EXPECT_EQ(engine.Transform(blocks[0].data(), blocks[0].data(), blocks.size(), nullptr, nullptr),
+            0);
   return blocks;
 }
 

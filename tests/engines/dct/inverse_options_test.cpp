@@ -32,7 +32,8 @@ TEST(InverseDct, RefusedCallsWriteNothing) {
     EXPECT_EQ(dct->Transform(nullptr, output.data(), 1, kinds, &call.placement), -2);
     EXPECT_EQ(dct->Transform(input.data(), nullptr, 1, kinds, &call.placement), -2);
     EXPECT_EQ(dct->Transform(input.data(), output.data(), 1, nullptr, &call.placement), -2);
-    EXPECT_EQ(dct->Transform(input.data(), output.data(), 0, kinds, nullptr), engine.reduced ? -2 : 0);
+    EXPECT_EQ(dct->Transform(input.data(), output.data(), 0, kinds, nullptr),
+              engine.reduced ? -2 : 0);
     EXPECT_EQ(dct->CInverseDCT::Transform(input.data(), output.data(), 1, kinds, nullptr), 1);
 
     call.outputMode = 1;
@@ -108,14 +109,16 @@ TEST(InverseDct, EveryInputOrderGivesTheSamePicture) {
     EXPECT_EQ(call.Run(engine, plain), expected);
     call.placement.fieldDct = true;
     const bool ignoresRowOrder = engine.reduced && (tenBit || !engine.simd);
-    const Block field = call.Run(engine, ignoresRowOrder ? Reordered(plain, BitReverse6Table) : plain);
+    const Block field =
+        call.Run(engine, ignoresRowOrder ? Reordered(plain, BitReverse6Table) : plain);
     EXPECT_TRUE(std::equal(field.begin(), field.begin() + 16, expected.begin()));
     call.placement.fieldDct = call.rowOrderInput = false;
 
     const CoefficientOrder& order = tenBit ? InverseZigZagTable : BitReverse6Table;
     if (engine.simd) matrix = Reordered(matrix, order);
-    EXPECT_EQ(call.Weigh(matrix).Run(engine, engine.simd || tenBit ? Reordered(levels, order) : levels),
-              expected);
+    EXPECT_EQ(
+        call.Weigh(matrix).Run(engine, engine.simd || tenBit ? Reordered(levels, order) : levels),
+        expected);
   }
 }
 

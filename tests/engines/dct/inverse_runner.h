@@ -23,14 +23,21 @@ std::unique_ptr<CInverseDCT> Create() {
   return std::make_unique<Class>();
 }
 
-inline constexpr Engine kBaseFull8{"base full 8", false, 8, false, Create<CBaseIDCT_8Bit_FullRes_IEEE>};
+inline constexpr Engine kBaseFull8{"base full 8", false, 8, false,
+                                   Create<CBaseIDCT_8Bit_FullRes_IEEE>};
 inline constexpr Engine kOptFull8{"opt full 8", true, 8, false, Create<COptIDCT_8Bit_FullRes_IEEE>};
-inline constexpr Engine kBaseFull10{"base full 10", false, 10, false, Create<CBaseIDCT_10Bit_FullRes_IEEE>};
-inline constexpr Engine kOptFull10{"opt full 10", true, 10, false, Create<COptIDCT_10Bit_FullRes_IEEE>};
-inline constexpr Engine kBaseSmall8{"base small 8", false, 8, true, Create<CBaseIDCT_8Bit_Half_QuartRes_IEEE>};
-inline constexpr Engine kOptSmall8{"opt small 8", true, 8, true, Create<COptIDCT_8Bit_Half_QuartRes_IEEE>};
-inline constexpr Engine kBaseSmall10{"base small 10", false, 10, true, Create<CBaseIDCT_10Bit_Half_QuartRes_IEEE>};
-inline constexpr Engine kOptSmall10{"opt small 10", true, 10, true, Create<COptIDCT_10Bit_Half_QuartRes_IEEE>};
+inline constexpr Engine kBaseFull10{"base full 10", false, 10, false,
+                                    Create<CBaseIDCT_10Bit_FullRes_IEEE>};
+inline constexpr Engine kOptFull10{"opt full 10", true, 10, false,
+                                   Create<COptIDCT_10Bit_FullRes_IEEE>};
+inline constexpr Engine kBaseSmall8{"base small 8", false, 8, true,
+                                    Create<CBaseIDCT_8Bit_Half_QuartRes_IEEE>};
+inline constexpr Engine kOptSmall8{"opt small 8", true, 8, true,
+                                   Create<COptIDCT_8Bit_Half_QuartRes_IEEE>};
+inline constexpr Engine kBaseSmall10{"base small 10", false, 10, true,
+                                     Create<CBaseIDCT_10Bit_Half_QuartRes_IEEE>};
+inline constexpr Engine kOptSmall10{"opt small 10", true, 10, true,
+                                    Create<COptIDCT_10Bit_Half_QuartRes_IEEE>};
 inline constexpr Engine kEngines[] = {kBaseFull8,  kOptFull8,  kBaseFull10,  kOptFull10,
                                       kBaseSmall8, kOptSmall8, kBaseSmall10, kOptSmall10};
 
@@ -60,8 +67,8 @@ struct Call : DctParams_t {
   int32_t Run(const Engine& engine, const void* input, void* output, uint16_t blocks) const {
     const auto dct = engine.create();
     EXPECT_EQ(dct->Init(*this), 0);
-    return dct->Transform(static_cast<const int16_t*>(input), static_cast<uint16_t*>(output), blocks,
-                          kinds.data(), &placement);
+    return dct->Transform(static_cast<const int16_t*>(input), static_cast<uint16_t*>(output),
+                          blocks, kinds.data(), &placement);
   }
 
   Block Run(const Engine& engine, const Block& input) const {
@@ -69,7 +76,6 @@ struct Call : DctParams_t {
     EXPECT_EQ(Run(engine, input.data(), output.data(), 1), 0);
     return output;
   }
-
 
   BlockKinds kinds = {kLuma, kLuma, kLuma, kLuma, kCb, kCb, kCr, kCr};
   BlockPlacement_t placement;
