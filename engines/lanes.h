@@ -172,6 +172,9 @@ IMX_INLINE V OddLanes(V a, V b) {
   return As<LaneOf<V>>(PackSigned(As<int32_t>(a) >> 16, As<int32_t>(b) >> 16));
 }
 
+// The top bit of each byte, lane 0 lowest: the result of a comparison as a set.
+IMX_INLINE uint32_t SignBits(I8x16 v) { return _mm_movemask_epi8(reinterpret_cast<__m128i>(v)); }
+
 // Moves the lanes of a 16-byte vector towards lane 0, or away from it; zeros come in.
 template <int kLanes, class V>
 IMX_INLINE V ShiftLanesDown(V v) {

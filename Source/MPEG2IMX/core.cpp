@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "Source/MPEG2IMX/encoder/frame_encoder.h"
+
 namespace imx {
 namespace {
 
@@ -14,7 +16,9 @@ std::span<const uint8_t> BytesAt(const void* data, size_t size) {
 
 }  // namespace
 
-MPEG2IMXCore::MPEG2IMXCore(ICMDebugSink* sink, CodePath codePath) : path(codePath), decoder(sink) {}
+MPEG2IMXCore::MPEG2IMXCore(ICMDebugSink* sink, CodePath codePath) : path(codePath), decoder(sink) {
+  factory.SetUsePortable(path == CodePath::kPortable);
+}
 
 int32_t MPEG2IMXCore::AllocateWorkBuffers() {
   if (!decoder.AllocateWorkArea()) return Record(CM_ERR_OUT_OF_MEMORY);
@@ -27,7 +31,10 @@ void MPEG2IMXCore::AllocateWorkBuffersAndReset() {
   AllocateWorkBuffers();
 }
 
-void MPEG2IMXCore::FreeBuffers() { decoder.FreeWorkArea(); }
+void MPEG2IMXCore::FreeBuffers() {
+  decoder.FreeWorkArea();
+  store.Release();
+}
 
 int32_t MPEG2IMXCore::Configure(const RasterFormat_t& raster, const CompInfo_t& comp,
                                 CodecOperation_t mode) {
@@ -39,7 +46,7 @@ int32_t MPEG2IMXCore::Configure(const RasterFormat_t& raster, const CompInfo_t& 
   compInfo = comp;
 
   if (SetVideoStandard(raster.signalStandard) != MPEG2IMXCODEC_SUCCESSFUL) return lastError;
-  decoder.fieldLineRange = WholeFields(*videoStandard);
+  decoder.fieldLineRange = WholeFields(*settings.videoStandard);
   const BitRate* rate = FindBitRate(&BitRate::compressionId, comp.compressionId);
   SetBitRate(rate ? rate->index : BitRateIndex::kNone);
   FillRecords();
@@ -70,9 +77,9 @@ void MPEG2IMXCore::FillRecords() {
   info.lumaMin = info.chromaMin = 1;
   info.lumaMax = info.chromaMax = 254;
   info.codedWidth = kCodedWidth;
-  info.codedHeight = videoStandard->codedHeight;
+  info.codedHeight = settings.videoStandard->codedHeight;
   info.mbColumns = kMbColumns;
-  info.mbRows = videoStandard->MbRows();
+  info.mbRows = settings.videoStandard->MbRows();
   info.blockOrder = BlockOrderCode::kMpeg2;
   info.extra1 = 1;
 
@@ -82,6 +89,9 @@ void MPEG2IMXCore::FillRecords() {
 }
 
 bool MPEG2IMXCore::CreateEncodingObjects() {
+  inputFormatter =
+      factory.CreateInputFormatter(rasterFormat.componentType, rasterFormat.colorSpace);
+  forwardDct = factory.CreateFDCT8();
   if (!inputFormatter || !forwardDct) return false;
   dctParams.zigZagOutput = true;
   return inputFormatter->Init(formatterInfo) == status::kOk &&
@@ -90,6 +100,10 @@ bool MPEG2IMXCore::CreateEncodingObjects() {
 }
 
 bool MPEG2IMXCore::CreateDecodingObjects() {
+  inverseDct = factory.CreateIDCT8(rasterFormat.resolution);
+  outputFormatter =
+      factory.CreateOutputFormatter(rasterFormat.componentType, rasterFormat.resolution,
+                                    /*tenBitInput=*/false, rasterFormat.colorSpace);
   if (!inverseDct || !outputFormatter) return false;
   return inverseDct->Init(dctParams) == status::kOk &&
          outputFormatter->Init(formatterInfo) == status::kOk;
@@ -105,8 +119,30 @@ void MPEG2IMXCore::DropDecodingObjects() {
   inverseDct.reset();
 }
 
-int32_t MPEG2IMXCore::EncodeFrame(const void* /*source*/, void* /*output*/) {
-  return Record(MPEG2IMXCODEC_ERROR_NO_INITIALIZATION);
+int32_t MPEG2IMXCore::EncodeFrame(const void* source, void* output) {
+  return Record(Encode(source, output));
+}
+
+int32_t MPEG2IMXCore::Encode(const void* source, void* output) {
+  if (allocationFailed) return MPEG2IMXCODEC_ERROR_IN_MEMORYALLOCATION;
+  // The formatter knows only the standard that it was configured with.
+  if (!inputFormatter || GetVideoStandard() != rasterFormat.signalStandard)
+    return MPEG2IMXCODEC_ERROR_NO_INITIALIZATION;
+  if (!decoder.HasWorkArea() || store.Size() == 0) return MPEG2IMXCODEC_ERROR_IN_MEMORYALLOCATION;
+  if (!source || !output || rasterFormat.resolution != DF_Resolution_t::kFull)
+    return MPEG2IMXCODEC_ERROR_OPERATION_NOT_SUPPORTED;
+
+  const FrameSource frame{
+      SetupSourceRaster(source, rasterFormat, *settings.videoStandard, encodeRowBytes),
+      *inputFormatter, *forwardDct};
+  if (frame.raster.rowBytes < frame.raster.packedRowBytes)
+    return MPEG2IMXCODEC_ERROR_INVALID_ROWBYTES;
+  inputFormatter->SetRowPitch(frame.raster.rowBytes);
+  inputFormatter->SetStartOffset(encodeStartOffset);
+
+  FrameEncoder encoder(settings, store, coder);
+  return path == CodePath::kSimd ? encoder.EncodeFrameSimd(frame, output)
+                                 : encoder.EncodeFrame(frame, output);
 }
 
 void MPEG2IMXCore::SetDecodeRowBytes(int32_t bytes) {
@@ -130,32 +166,43 @@ int32_t MPEG2IMXCore::ProbeStream(const void* data, int32_t size) {
 }
 
 void MPEG2IMXCore::SetBitRate(BitRateIndex index) {
-  bitRate = FindBitRate(&BitRate::index, index);
+  settings.bitRate = FindBitRate(&BitRate::index, index);
+  if (settings.bitRate) coder.quantiser.SetMatrix(settings.bitRate->matrix);
   SetFrameBudget();
 }
 
 BitRateIndex MPEG2IMXCore::GetBitRate() const {
-  return bitRate ? bitRate->index : BitRateIndex::kNone;
+  return settings.bitRate ? settings.bitRate->index : BitRateIndex::kNone;
 }
 
 int32_t MPEG2IMXCore::SetVideoStandard(DF_SignalStandard_t signalStandard) {
-  videoStandard = FindVideoStandard(signalStandard);
-  if (!videoStandard) return Record(MPEG2IMXCODEC_ERROR_INVALID_VIDEO_STANDARD);
+  settings.videoStandard = FindVideoStandard(signalStandard);
+  store.Release();
+  allocationFailed = true;
+  if (!settings.videoStandard) return Record(MPEG2IMXCODEC_ERROR_INVALID_VIDEO_STANDARD);
   SetFrameBudget();
+  if (!store.Allocate(settings.videoStandard->Macroblocks())) return Record(CM_ERR_OUT_OF_MEMORY);
+  allocationFailed = false;
   return Record(MPEG2IMXCODEC_SUCCESSFUL);
 }
 
 DF_SignalStandard_t MPEG2IMXCore::GetVideoStandard() const {
-  return videoStandard ? videoStandard->signalStandard : DF_SignalStandard_t{};
+  return settings.videoStandard ? settings.videoStandard->signalStandard : DF_SignalStandard_t{};
 }
 
 int32_t MPEG2IMXCore::SetFrameBudget() {
-  if (bitRate) {
-    budget = BudgetOf(videoStandard ? *videoStandard : kStandard625, *bitRate);
+  if (settings.bitRate) {
+    settings.budget = BudgetOf(settings.videoStandard ? *settings.videoStandard : kStandard625,
+                               *settings.bitRate);
   } else {
-    budget.bitBudget = budget.targetBits = 0;
+    settings.budget.bitBudget = settings.budget.targetBits = 0;
   }
   return MPEG2IMXCODEC_SUCCESSFUL;
+}
+
+int32_t MPEG2IMXCore::SetRdBudget() {
+  return Record(imx::SetRdBudget(settings) ? MPEG2IMXCODEC_SUCCESSFUL
+                                           : MPEG2IMXCODEC_ERROR_UNSUPPORTED_BITRATE);
 }
 
 int32_t MPEG2IMXCore::SetTentFilter(int32_t flag) {

@@ -9,10 +9,12 @@
 
 #include "Source/MPEG2IMX/code_path.h"
 #include "Source/MPEG2IMX/decoder/decoder.h"
+#include "Source/MPEG2IMX/encoder/rate_distortion.h"
 #include "Source/MPEG2IMX/error_text.h"
 #include "Source/MPEG2IMX/frame_format.h"
 #include "engines/dct/forward_dct.h"
 #include "engines/dct/inverse_dct.h"
+#include "engines/factory/formatter_factory.h"
 #include "engines/input_formatter.h"
 #include "engines/output_formatter.h"
 #include "platform/format_records.h"
@@ -59,10 +61,15 @@ class MPEG2IMXCore {
   int32_t SetVideoStandard(DF_SignalStandard_t signalStandard);
   DF_SignalStandard_t GetVideoStandard() const;
   int32_t SetFrameBudget();
+  const FrameBudget& GetFrameBudget() const { return settings.budget; }
+
+  // The rate-distortion allocator's targets, and an allocator over the frame encoded last.
+  int32_t SetRdBudget();
+  RateDistortionAllocator Allocator() { return {settings, store, coder}; }
 
   // Whether frames are padded to the rounded buffer size, or only to the exact frame size.
-  bool SetStuffToBufferSize(bool flag) { return stuffToBufferSize = flag; }
-  bool GetStuffToBufferSize() const { return stuffToBufferSize; }
+  bool SetStuffToBufferSize(bool flag) { return settings.stuffToBufferSize = flag; }
+  bool GetStuffToBufferSize() const { return settings.stuffToBufferSize; }
 
   int32_t SetTentFilter(int32_t flag);
   uint32_t GetTentFilter() const { return formatterInfo.tentFilter; }
@@ -78,6 +85,7 @@ class MPEG2IMXCore {
 
  private:
   int32_t Record(int32_t result) { return lastError = result; }
+  int32_t Encode(const void* source, void* output);
   void FillRecords();
   bool CreateEncodingObjects();
   bool CreateDecodingObjects();
@@ -89,11 +97,9 @@ class MPEG2IMXCore {
 
   RasterFormat_t rasterFormat;
   CompInfo_t compInfo;
-  const VideoStandard* videoStandard = nullptr;
-  const BitRate* bitRate = nullptr;
-  FrameBudget budget;
-  bool stuffToBufferSize = true;
+  StreamSettings settings;
 
+  CFormatterFactory factory;
   FormatterInfo_t formatterInfo;
   DctParams_t dctParams;
 
@@ -102,6 +108,9 @@ class MPEG2IMXCore {
   std::unique_ptr<CForwardDCT> forwardDct;
   uint32_t encodeRowBytes = 0;
   uint32_t encodeStartOffset = 0;
+  FrameStore store;
+  bool allocationFailed = false;  // the last standard that was set left no store
+  MacroblockCoder coder;
 
   std::unique_ptr<CDCTOutputFormatter> outputFormatter;
   std::unique_ptr<CInverseDCT> inverseDct;

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "engines/cpu_features.h"
-#include "formatters/rgb_input/formatters.h"
 #include "engines/dct/forward_engines.h"
 #include "engines/dct/inverse_engines.h"
+#include "formatters/rgb_input/formatters.h"
 #include "formatters/rgb_output/rgb_short.h"
 #include "formatters/rgb_output/rgb_uchar.h"
 #include "formatters/rgb_output/rgb_ushort_10_6.h"

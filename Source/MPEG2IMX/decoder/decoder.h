@@ -23,6 +23,7 @@ class MPEG2IMXDecoder : public RasterStorage {
 
   bool AllocateWorkArea();
   void FreeWorkArea();
+  bool HasWorkArea() const { return decoderWorkArea != nullptr; }
 
   // Gives an engine result. After an error the raster holds what was decoded before it.
   int32_t DecodeFrame(std::span<const uint8_t> frame, void* output, const DecodeChain& chain);

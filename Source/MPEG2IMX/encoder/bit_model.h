@@ -1,0 +1,49 @@
+// How a macroblock's size falls as its quantiser scale rises, and the arithmetic to work with that.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "Source/MPEG2IMX/encoder/block_codes.h"
+#include "Source/MPEG2IMX/encoder/quantiser_scales.h"
+
+namespace imx {
+
+// logf, the same everywhere: C libraries differ in its last bit, and a frame's bytes would follow.
+inline float SingleLog(double value) { return static_cast<float>(std::log(value)); }
+
+// Truncates. A model may extrapolate to anything, so the result is limited to +-2^29, which leaves
+// room for a few additions, and is 0 for NaN.
+inline int32_t ToInt(double value) {
+  constexpr double kLimit = 1 << 29;
+  return std::isnan(value) ? 0 : static_cast<int32_t>(std::clamp(value, -kLimit, kLimit));
+}
+
+// By index into kScales.
+inline const std::array<float, kScaleCount> quantiserLogs = [] {
+  std::array<float, kScaleCount> logs{};
+  std::ranges::transform(kScales, logs.begin(), SingleLog);
+  return logs;
+}();
+
+// ln(bits) = modelIntercept + modelSlope x ln(scale).
+struct BitModel {
+  // The line from the size at scale 1 to the floor, which a macroblock is taken to reach at the
+  // scale that equals its largest level. Flat if that level is 1 or less.
+  template <class Real = float>
+  static BitModel Through(const CodeSize& finest) {
+    const Real intercept = SingleLog(finest.totalBits);
+    if (finest.maxLevel <= 1) return {intercept, 0};
+    return {intercept, (SingleLog(finest.FloorBits()) - intercept) / SingleLog(finest.maxLevel)};
+  }
+
+  double BitsAt(double logScale) const { return std::exp(modelIntercept + modelSlope * logScale); }
+  double LogScaleFor(double logBits) const { return (logBits - modelIntercept) / modelSlope; }
+
+  double modelIntercept;
+  double modelSlope;
+};
+
+}  // namespace imx

@@ -1,0 +1,82 @@
+#include "Source/MPEG2IMX/encoder/quantiser.h"
+
+#include <cstdlib>
+
+namespace imx {
+namespace {
+
+// Rounds halves away from zero.
+int16_t DivideRounded(int value, int divisor) {
+  const int magnitude = (std::abs(value) + divisor / 2) / divisor;
+  return value < 0 ? -magnitude : magnitude;
+}
+
+constexpr int DcDivisor(int intraDcPrecision) { return 8 >> intraDcPrecision; }
+
+}  // namespace
+
+void QuantiseBlock(const int16_t* block, int16_t* levels, const IntraMatrix& matrix, int scale) {
+  levels[0] = DivideRounded(block[0], DcDivisor(kIntraDcPrecision));
+  for (int position = 1; position < kBlockEntries; ++position)
+    levels[position] = DivideRounded(16 * block[position], matrix[position] * scale);
+}
+
+CodeSize QuantiseAndCountBlock(const int16_t* block, int16_t* levels, const IntraMatrix& matrix,
+                               int scale, Component component, DcPredictors* dcPredictors) {
+  QuantiseBlock(block, levels, matrix, scale);
+  return CountBlockBits(levels, component, dcPredictors);
+}
+
+BlockActivity QuantiseBlockWithActivity(const int16_t* block, int16_t* levels,
+                                        const IntraMatrix& matrix, int scale) {
+  QuantiseBlock(block, levels, matrix, scale);
+  int discarded = 0;
+  int count = 0;
+  int maxLevel = 0;
+  for (int position = 1; position < kBlockEntries; ++position) {
+    const int magnitude = std::abs(block[position]);
+    if (magnitude == 0) continue;
+    // A coefficient that reaches one step is expected to lose a quarter of a step.
+    const int step = matrix[position] * scale / 16;
+    discarded += magnitude >= step ? step / 4 : magnitude;
+    if (levels[position] == 0) discarded += magnitude;
+    maxLevel = std::max(maxLevel, std::abs(levels[position]));
+    ++count;
+  }
+  const int activity = count == 0 ? 0 : kBlockEntries / count * discarded;
+  return {static_cast<float>(activity), maxLevel};
+}
+
+void QuantiseMacroblockFloat(const CoefficientBlockBuffer& coefficients, LevelBuffer& levels,
+                             int intraDcPrecision, const IntraMatrix& matrix, int scale) {
+  for (int entry = 0; entry < kMacroblockEntries; ++entry) {
+    const int position = entry % kBlockEntries;
+    const double step =
+        position == 0 ? DcDivisor(intraDcPrecision) : matrix[position] * scale / 16.0;
+    const double quotient = coefficients[entry] / step;
+    levels[entry] = static_cast<int>(quotient < 0 ? quotient - 0.5 : quotient + 0.5);
+  }
+}
+
+void Quantiser::SetMatrix(const IntraMatrix& matrix) {
+  lumaMatrix = matrix;
+  for (int index = 0; index < kScaleCount; ++index)
+    lumaReciprocals[index] = ReciprocalsOf(kScales[index]);
+}
+
+// Both matrices weight the DC by 32, which halves it.
+Quantiser::Reciprocals Quantiser::ReciprocalsOf(int scale) const {
+  Reciprocals reciprocals;
+  reciprocals[0] = 1.0f / static_cast<float>(lumaMatrix[0]);
+  for (int position = 1; position < kBlockEntries; ++position)
+    reciprocals[position] = 1.0f / static_cast<float>(lumaMatrix[position] * scale);
+  return reciprocals;
+}
+
+void Quantiser::QuantiseMacroblock(const CoefficientBlockBuffer& coefficients, LevelBuffer& levels,
+                                   int scale) const {
+  for (int entry = 0; entry < kMacroblockEntries; entry += kBlockEntries)
+    QuantiseBlock(&coefficients[entry], &levels[entry], lumaMatrix, scale);
+}
+
+}  // namespace imx

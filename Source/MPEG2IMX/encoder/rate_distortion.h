@@ -1,0 +1,74 @@
+// An alternative to the planner, which the frame encoder does not use: one Lagrange multiplier for
+// the frame, and for each macroblock the scale of least distortion + lambda x bits.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "Source/MPEG2IMX/encoder/frame_store.h"
+#include "Source/MPEG2IMX/encoder/macroblock_coder.h"
+#include "Source/MPEG2IMX/encoder/stream_settings.h"
+
+namespace imx {
+
+// Replaces targetBits and bufferSize by the allocator's own. False, and no change, without a rate.
+bool SetRdBudget(StreamSettings& settings);
+
+// Serves one transformed frame. It leaves each macroblock's scale in its record.
+class RateDistortionAllocator {
+ public:
+  RateDistortionAllocator(const StreamSettings& format, FrameStore& frame,
+                          MacroblockCoder& macroblockCoder)
+      : settings(format), store(frame), coder(macroblockCoder) {}
+
+  // Each counts a macroblock's bits at scale 1 and takes the other rates from its bit model. Only
+  // the first, which is portable and slow, fills in the distortions too.
+  void MeasureRateDistortion();
+  void BuildRateModelTables();
+
+  // Searches on those tables, by ChooseQuantiserRdTargeted and by ChooseQuantiserByWeight. The
+  // second returns the number of macroblocks.
+  void SearchLambda();
+  int32_t AllocateQuantisersRdFromTables();
+
+  // Fresh sums, the tables and the search in one.
+  void AnalyseRateDistortion();
+  int32_t AllocateQuantisersRd();
+
+  struct Choice {
+    int index;  // into kScales
+    int32_t bits;
+    double distortion;
+  };
+  // The distortion is the measured one; the square of the scale; or that square with a slight
+  // pull towards a size.
+  Choice ChooseQuantiserRd(int macroblock, double lambda) const;
+  Choice ChooseQuantiserByWeight(int macroblock, double lambda) const;
+  Choice ChooseQuantiserRdTargeted(int macroblock, double lambda, double targetBits) const;
+
+  // For a coding pass: a macroblock's scale, corrected for the deviation of the two sums. Only the
+  // second spends an underrun; the third refits the slope to a measurement first.
+  int32_t AdjustMacroblockQuantiser(int macroblock);
+  int32_t AdjustMacroblockQuantiserSigned(int macroblock);
+  int32_t AdjustMacroblockQuantiserFromTable(int macroblock, int32_t bitsAtCurrentScale);
+
+  int32_t finestScaleBits = 0;  // of the frame, left by the searches
+  int32_t plannedBitsSum = 0;   // these two are the coding pass's to keep
+  int32_t actualBitsSum = 0;
+
+ private:
+  int Macroblocks() const { return static_cast<int>(store.Size()); }
+  int32_t FrameBitsAt(int index) const;
+  void Assign(int macroblock, int index);
+  void AssignAll(int index);
+  double SearchTargeted(double share) const;
+  double SearchByWeight() const;
+  int StepLimit(const VideoStandard* standard) const;
+  int32_t Adjust(int macroblock, const BitModel& model, int32_t deviation, int stepLimit);
+
+  const StreamSettings& settings;
+  FrameStore& store;
+  MacroblockCoder& coder;
+};
+
+}  // namespace imx
