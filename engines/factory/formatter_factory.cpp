@@ -108,6 +108,24 @@ constexpr Row<CDCTOutputFormatter> OutputFormatterTable[] = {
     {kRgbBlocks, kYCbCr, kV210,       kOutput<CBaseDCTRGBOutputFormatter_YUV_V210,
                                               COptDCTRGBOutputFormatter_YUV_V210>},
 
+    {kTenBitLines, kYCbCr, kUChar,      kOutput<CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn,
+                                                COptDCTOutputFormatter_YUV_UCHAR_10BitIn>},
+    {kTenBitLines, kYCbCr, kUShort10_6, kOutput<CBaseDCTOutputFormatterYUV_USHORT_10_6_10BitIn,
+                                                COptDCTOutputFormatterYUV_USHORT_10_6_10BitIn>},
+    {kTenBitLines, kYCbCr, kUShort2_14, kOutput<CBaseDCTOutputFormatterYUV_USHORT_2_14_10BitIn,
+                                                COptDCTOutputFormatterYUV_USHORT_2_14_10BitIn>},
+    {kTenBitLines, kYCbCr, kFloat,      kOutput<CBaseDCTOutputFormatterYUV_FLOAT_10BitIn,
+                                                COptDCTOutputFormatter_YUV_FLOAT_10BitIn>},
+    {kTenBitLines, kYCbCr, k10Bit2_8,   kOutput<CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn,
+                                                COptOutputFormatter_YUV_10Bit_2_8_10BitIn>},
+    {kTenBitLines, kYCbCr, kV210,       kOutput<CBaseDCTOutputFormatterYUV_V210_10BitIn,
+                                                COptDCTOutputFormatterYUV_V210_10BitIn>},
+
+    {kReducedTenBitLines, kYCbCr, kUChar,       kOutput<CBaseDCTOutputFormatter_YUV_UCHAR,
+                                                        COptDCTOutputFormatter_YUV_UCHAR>},
+    {kReducedTenBitLines, kYCbCr, kUCharInWord, kOutput<CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn,
+                                                        COptDCTOutputFormatter_YUV_UCHAR_10BitIn>},
+
     {kPlain, kRgb, kUChar,      kOutput<CBaseDCTOutputFormatter_RGB_UCHAR,
                                         COptDCTOutputFormatter_RGB_UCHAR>},
     {kPlain, kRgb, kUShort10_6, kOutput<CBaseDCTOutputFormatter_RGB_USHORT_10_6,
@@ -134,9 +152,6 @@ constexpr Row<CDCTOutputFormatter> OutputFormatterTable[] = {
                                             COptDCTRGBOutputFormatter_RGB_USHORT_2_14>},
     {kRgbBlocks, kRgb, kShort,      kOutput<CBaseDCTRGBOutputFormatter_RGB_SHORT,
                                             COptDCTRGBOutputFormatter_RGB_SHORT>},
-
-    {kReducedTenBitLines, kYCbCr, kUChar, kOutput<CBaseDCTOutputFormatter_YUV_UCHAR,
-                                                  COptDCTOutputFormatter_YUV_UCHAR>},
 };
 // clang-format on
 

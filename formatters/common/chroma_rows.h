@@ -52,8 +52,8 @@ struct ChromaRows {
     // Chroma line c, which is even, is sited on row c, or with chromaPhase on row c + 1.
     const ptrdiff_t site = chromaPhase ? r - 1 : r;
     if (site % 2 == 0) return {2 * r, site, site};
-    const bool nothingAbove = topEdge && row == 0;
-    return {2 * r, nothingAbove ? site + 1 : site - 1, nothingBelow ? site - 1 : site + 1};
+    if (topEdge && row == 0) return {0, 0, 0};
+    return {2 * r, site - 1, nothingBelow && !chromaPhase ? site - 1 : site + 1};
   }
 
   LineLayout layout;

@@ -24,9 +24,6 @@ SourcePlanes PlanesOf(const PlanarLineBuffer& lines, ptrdiff_t width, ptrdiff_t 
           width / 2 * sampleBytes};
 }
 
-bool IsComplete(const PlanarLineBuffer& lines) { return lines.luma && lines.cb && lines.cr; }
-bool IsComplete(const SemiPlanarLineBuffer& lines) { return lines.luma && lines.chroma; }
-
 // One call on its way from the arguments to the rows.
 class Packing {
  public:
@@ -43,7 +40,7 @@ class Packing {
     if (!positions) positions = packer.otherOrders;
     if (!formatter.initialised) {
       refusal = status::kNotInitialised;
-    } else if (!IsComplete(call.lines) || destination == nullptr) {
+    } else if (!call.lines.IsComplete() || destination == nullptr) {
       refusal = status::kNullPointer;
     }
   }
@@ -89,11 +86,6 @@ class Packing {
   std::optional<RgbPositions> positions;
 };
 
-// No row has a number beyond 32 bits.
-uint32_t NumberedRows(const PlanarCall& call) {
-  return call.first + call.count < call.first ? 0 : call.count;
-}
-
 }  // namespace
 
 int32_t PackConsecutiveLines(const CDCTOutputFormatter& formatter, const PlanarCall& call,
@@ -101,7 +93,7 @@ int32_t PackConsecutiveLines(const CDCTOutputFormatter& formatter, const PlanarC
   const Packing packing(formatter, call, packer);
   if (packing.refusal != status::kOk) return packing.refusal;
   return packing.Run(PlanesOf(call.lines, packing.width, 1),
-                     {LineLayout::kConsecutive422, NumberedRows(call)},
+                     {LineLayout::kConsecutive422, call.NumberedRows()},
                      RowPlacement::Stepped(packing.pitch));
 }
 
@@ -113,7 +105,7 @@ int32_t PackFieldLines(const CDCTOutputFormatter& formatter, const PlanarCall& c
 
   if (formatter.sourceFormat == k422) {
     // A caller without a record passes the lines themselves, not their planes.
-    const uint32_t count = NumberedRows(call);
+    const uint32_t count = call.NumberedRows();
     const bool moved = rules.firstMovesSource && call.params != nullptr && count != 0;
     const ptrdiff_t skipped = moved ? 2 * ptrdiff_t{call.first} : 0;
     planes.luma += skipped * planes.lumaPitch;

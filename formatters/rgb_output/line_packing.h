@@ -7,33 +7,10 @@
 #include <optional>
 
 #include "engines/output_formatter.h"
+#include "formatters/common/packer_call.h"
 #include "formatters/rgb_output/conversion.h"
 
 namespace imx {
-
-// Lines of bytes, or of words that hold 10 bits; chroma lines are half as long.
-struct PlanarLineBuffer {
-  const void* luma;
-  const void* cb;
-  const void* cr;
-};
-
-// Lines of luma bytes, and equally long lines of Cb, Cr pairs.
-struct SemiPlanarLineBuffer {
-  const void* luma;
-  const void* chroma;
-};
-
-template <class Lines>
-struct PackerCall {
-  Lines lines;
-  void* destination;
-  uint32_t first;
-  uint32_t count;
-  const MacroblockParams_t* params;
-};
-using PlanarCall = PackerCall<PlanarLineBuffer>;
-using SemiPlanarCall = PackerCall<SemiPlanarLineBuffer>;
 
 // A row takes the mean of two lines, which may be the same one.
 struct ChromaLines {

@@ -93,4 +93,9 @@ struct YuvUShort2_14 : YCbCrFormat<2> {
   }
 };
 
+inline void Luma10_6To2_14(uint16_t code, int16_t* word) { *word = YuvUShort2_14::kLumaWord(code); }
+inline void Chroma10_6To2_14(uint16_t code, int16_t* word) {
+  *word = YuvUShort2_14::kChromaWord(code);
+}
+
 }  // namespace imx

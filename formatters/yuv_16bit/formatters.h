@@ -24,12 +24,36 @@ class CBaseDCTOutputFormatterYUV_USHORT_10_6 : public CYCbCrOutputFormatter {
  public:
   int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
                           MacroblockParams_t* params) override;
+  int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
+                    uint32_t count, const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
+                              uint64_t spare, uint32_t count,
+                              const MacroblockParams_t* params) override;
 };
 
 class COptDCTOutputFormatterYUV_USHORT_10_6 : public CYCbCrOutputFormatter {
  public:
   int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
                           MacroblockParams_t* params) override;
+  int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
+                    uint32_t count, const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
+                              uint64_t spare, uint32_t count,
+                              const MacroblockParams_t* params) override;
+};
+
+// These pack lines of 10-bit words.
+class CBaseDCTOutputFormatterYUV_USHORT_10_6_10BitIn
+    : public CBaseDCTOutputFormatterYUV_USHORT_10_6 {
+ public:
+  int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
+                    uint32_t count, const MacroblockParams_t* params) override;
+};
+
+class COptDCTOutputFormatterYUV_USHORT_10_6_10BitIn : public COptDCTOutputFormatterYUV_USHORT_10_6 {
+ public:
+  int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
+                    uint32_t count, const MacroblockParams_t* params) override;
 };
 
 // These take twelve RGB blocks a macroblock.
@@ -61,12 +85,36 @@ class CBaseDCTOutputFormatterYUV_USHORT_2_14 : public CYCbCrOutputFormatter {
  public:
   int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
                           MacroblockParams_t* params) override;
+  int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
+                    uint32_t count, const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
+                              uint64_t spare, uint32_t count,
+                              const MacroblockParams_t* params) override;
 };
 
 class COptDCTOutputFormatterYUV_USHORT_2_14 : public CYCbCrOutputFormatter {
  public:
   int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
                           MacroblockParams_t* params) override;
+  int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
+                    uint32_t count, const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
+                              uint64_t spare, uint32_t count,
+                              const MacroblockParams_t* params) override;
+};
+
+// These pack lines of 10-bit words.
+class CBaseDCTOutputFormatterYUV_USHORT_2_14_10BitIn
+    : public CBaseDCTOutputFormatterYUV_USHORT_2_14 {
+ public:
+  int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
+                    uint32_t count, const MacroblockParams_t* params) override;
+};
+
+class COptDCTOutputFormatterYUV_USHORT_2_14_10BitIn : public COptDCTOutputFormatterYUV_USHORT_2_14 {
+ public:
+  int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
+                    uint32_t count, const MacroblockParams_t* params) override;
 };
 
 // These take twelve RGB blocks a macroblock.

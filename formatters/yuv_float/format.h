@@ -25,6 +25,10 @@ struct FloatScale {
 
   int32_t Code(float value) const { return static_cast<int32_t>(Unrounded(value)); }
   float Value(int32_t code) const { return static_cast<float>(code - origin) * (1.0f / span); }
+  // As YuvFloat::StoreLanes works it out.
+  float EstimatedValue(int32_t code) const {
+    return static_cast<float>(code - origin) * _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(span)));
+  }
 };
 
 struct YuvFloat : YCbCrFormat<4> {

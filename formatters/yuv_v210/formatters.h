@@ -25,12 +25,35 @@ class CBaseDCTOutputFormatterYUV_V210 : public CYCbCrOutputFormatter {
  public:
   int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
                           MacroblockParams_t* params) override;
+  int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
+                    uint32_t count, const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
+                              uint64_t spare, uint32_t count,
+                              const MacroblockParams_t* params) override;
 };
 
 class COptDCTOutputFormatterYUV_V210 : public CBaseDCTOutputFormatterYUV_V210 {
  public:
   int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
                           MacroblockParams_t* params) override;
+  int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
+                    uint32_t count, const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
+                              uint64_t spare, uint32_t count,
+                              const MacroblockParams_t* params) override;
+};
+
+// These pack lines of 10-bit words.
+class CBaseDCTOutputFormatterYUV_V210_10BitIn : public CBaseDCTOutputFormatterYUV_V210 {
+ public:
+  int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
+                    uint32_t count, const MacroblockParams_t* params) override;
+};
+
+class COptDCTOutputFormatterYUV_V210_10BitIn : public COptDCTOutputFormatterYUV_V210 {
+ public:
+  int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
+                    uint32_t count, const MacroblockParams_t* params) override;
 };
 
 // These take twelve RGB blocks a macroblock.
