@@ -6,10 +6,10 @@
 
 namespace imx {
 
-uint64_t BitReader::LastBytes() const {
+uint64_t LastBytesAt(std::span<const uint8_t> frame, size_t byte) {
   std::array<uint8_t, 8> padded{};
-  std::ranges::copy(Rest(), padded.begin());
-  return LoadBigEndian64(padded.data());
+  if (byte < frame.size()) std::ranges::copy(frame.subspan(byte), padded.begin());
+  return Load<uint64_t>(padded.data());
 }
 
 bool BitReader::SearchStartCode() {

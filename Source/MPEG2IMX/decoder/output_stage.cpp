@@ -70,28 +70,28 @@ int32_t OutputStage::OutputCoefficients(const CoefficientBlockBuffer& coefficien
       reordered[block + BitReverse6Table[index]] = coefficients[block + index];
     }
   }
-  return TransformAndOutput(reordered, x, y, fieldDct);
+  return TransformAndOutput(reordered.data(), x, y, fieldDct);
 }
 
 int32_t OutputStage::OutputMacroblockRow(const IntraMatrices& matrices, int y) {
   const auto& chromaMatrix =
       matrices.chromaMatrixLoaded ? matrices.idctChromaMatrix : matrices.idctLumaMatrix;
   for (int column = 0; column < kMbColumns; ++column) {
+    const SliceLevels& slice = work.coefficientRow[column];
     // Scaling anew is cheaper than a branch on whether the scale has changed.
-    ScaleMatrix(matrices.idctLumaMatrix, work.quantiserScales[column], lumaWeights);
-    ScaleMatrix(chromaMatrix, work.quantiserScales[column], chromaWeights);
-    const int32_t result = TransformAndOutput(work.coefficientRow[column], column * kMacroblockSize,
-                                              y, work.fieldDctFlags[column]);
+    ScaleMatrix(matrices.idctLumaMatrix, slice.quantiserScale, lumaWeights);
+    ScaleMatrix(chromaMatrix, slice.quantiserScale, chromaWeights);
+    const int32_t result =
+        TransformAndOutput(slice.levels.data(), column * kMacroblockSize, y, slice.fieldDct);
     if (result != MPEG2IMXCODEC_SUCCESSFUL) return result;
   }
   return MPEG2IMXCODEC_SUCCESSFUL;
 }
 
-int32_t OutputStage::TransformAndOutput(const CoefficientBlockBuffer& coefficients, int x, int y,
-                                        bool fieldDct) {
+int32_t OutputStage::TransformAndOutput(const int16_t* coefficients, int x, int y, bool fieldDct) {
   const BlockPlacement_t placement{.fieldDct = fieldDct};
   const int32_t outcome =
-      chain.inverseDct.Transform(coefficients.data(), work.outputSlot.data(), kBlocksPerMacroblock,
+      chain.inverseDct.Transform(coefficients, work.outputSlot.data(), kBlocksPerMacroblock,
                                  blockKinds[fieldDct].data(), &placement);
   return outcome == status::kOk ? OutputMacroblock(x, y, fieldDct) : EngineResult(outcome);
 }

@@ -41,8 +41,7 @@ class OutputStage {
 
  private:
   void SkipOtherField(BlockKind crKind);
-  int32_t TransformAndOutput(const CoefficientBlockBuffer& coefficients, int x, int y,
-                             bool fieldDct);
+  int32_t TransformAndOutput(const int16_t* coefficients, int x, int y, bool fieldDct);
 
   const DecodeChain& chain;
   const DecodeOutputLayout& layout;

@@ -11,15 +11,25 @@
 
 namespace imx {
 
+// A slice on its way through the SIMD path. Positions are in bits from the start of the frame.
+struct SliceLevels {
+  // In the inverse DCT's order: the AC levels, and 32 x (DC value - 512). The last entry is spare.
+  alignas(32) std::array<int16_t, kMacroblockEntries + 1> levels;
+  uint8_t quantiserScale;
+  bool fieldDct;
+  bool broken;  // a block breaks the syntax
+
+  uint32_t startCodeAt;
+  uint32_t blocksAt;
+  uint32_t endAt;
+};
+
 struct DecoderWorkArea {
   // The samples of one macroblock. A formatter that is pointed two blocks into it still finds a
   // whole macroblock's room.
   alignas(32) std::array<uint16_t, kMacroblockEntries + 2 * kBlockEntries> outputSlot;
 
-  // One row of macroblocks, for the SIMD path: their levels in the inverse DCT's order.
-  std::array<CoefficientBlockBuffer, kMbColumns> coefficientRow;
-  std::array<uint8_t, kMbColumns> quantiserScales;
-  std::array<bool, kMbColumns> fieldDctFlags;
+  std::array<SliceLevels, kMbColumns> coefficientRow;
 };
 
 // Only a hint, so the bytes need not exist.

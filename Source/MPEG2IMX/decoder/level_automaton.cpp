@@ -1,0 +1,131 @@
+#include "Source/MPEG2IMX/decoder/level_automaton.h"
+
+#include "Source/MPEG2IMX/decoder/header_parser.h"
+#include "Source/MPEG2IMX/decoder/slice_syntax.h"
+
+namespace imx {
+namespace {
+
+class AutomatonBuilder : LevelAutomaton {
+ public:
+  constexpr AutomatonBuilder() : LevelAutomaton{} {}
+
+ private:
+  // Every code too long for one step, but for the escape, begins with so many zeros.
+  static constexpr int kLongCodeZeros = 7;
+  static constexpr int kLongCodeBits = CoefficientLookup::kIndexBits + 1 - kLongCodeZeros;
+  static constexpr int kEscapeHeadBits = kEscapeLength - kEscapeLevelBits;
+  static constexpr int kShortestSplitDcSize = 6;
+
+  constexpr Table Reserve(int bits) {
+    const int first = used + ((64 - bits - used) & 63);
+    used = first + (1 << bits);
+    return first;
+  }
+
+  // `stepFor` gets the index bits at the top of a 32-bit window.
+  template <class StepFor>
+  constexpr void Fill(Table table, StepFor stepFor) {
+    const int bits = 64 - table % 64;
+    for (uint32_t i = 0; i < 1U << bits; ++i) steps[table + i] = stepFor(i << (32 - bits));
+  }
+
+  static constexpr Step OneLevel(uint8_t length, uint8_t advance, int16_t level, Table next) {
+    return {length, advance, 0, 0, level, next};
+  }
+
+  constexpr Step DcStep(const DcSizeLookup& sizes, uint32_t window) const {
+    const auto [size, length] = sizes[window >> (32 - DcSizeLookup::kIndexBits)];
+    if (size >= kShortestSplitDcSize) return OneLevel(length, 0, 0, differentials[size]);
+    const uint32_t bits = window << length >> 1 >> (31 - size);
+    return OneLevel(length + size, 0, DcDifferential(bits, size), coefficients);
+  }
+
+  constexpr Step CoefficientStep(uint32_t window) const {
+    if (window >> (32 - kLongCodeZeros) == 0) return OneLevel(kLongCodeZeros, 1, 0, longCodes);
+    if (window >> (32 - kCoefficientEscape.length) == kCoefficientEscape.bits) {
+      const uint32_t run = window << kCoefficientEscape.length >> (32 - kEscapeRunBits);
+      return OneLevel(kEscapeHeadBits, run + 1, 0, escapeLevels);
+    }
+    const RunLevel first = DecodeRunLevel(window);
+    if (first.level == 0) return OneLevel(first.length, kBlockEnded, 0, kNextBlock);
+
+    Step step = OneLevel(first.length, first.run + 1, first.level, coefficients);
+    const RunLevel second = DecodeRunLevel(window << first.length);
+    if (second.length == 0 || first.length + second.length > kMaxStepBits) return step;
+    step.length += second.length;
+    step.firstLevel = first.level;
+    step.secondLevel = second.level;
+    step.secondAdvance = second.level != 0 ? second.run + 1 : kBlockEnded;
+    step.next = second.level != 0 ? coefficients : kNextBlock;
+    return step;
+  }
+
+  // The first half has moved the cursor on by one.
+  constexpr Step SecondHalf(RunLevel code, int bitsConsumed) const {
+    if (code.length == 0) return OneLevel(0, kBlockEntries, 0, idle);
+    return OneLevel(code.length - bitsConsumed, code.run, code.level, coefficients);
+  }
+
+  constexpr void MapCursors() {
+    entry.fill(kSpareEntry);
+    resume.fill(kFailed);
+    nextBlock.fill(idle);
+    resume[kFinished] = kFinished;
+    for (int block = 0; block < kBlocksPerMacroblock; ++block) {
+      const int next = block + 1;
+      for (int position = 0; position < kBlockEntries; ++position) {
+        const int cursor = block * kBlockStride + position;
+        entry[cursor] = block * kBlockEntries + ScanToIdctTable[position];
+        resume[cursor] = cursor;
+        resume[cursor + kBlockEnded] = next * kBlockStride;
+        if (next < kBlocksPerMacroblock) nextBlock[cursor] = next < kLumaBlocks ? lumaDc : chromaDc;
+      }
+    }
+  }
+
+ public:
+  constexpr LevelAutomaton Build() {
+    coefficients = Reserve(kMaxStepBits);
+    longCodes = Reserve(kLongCodeBits);
+    escapeLevels = Reserve(kEscapeLevelBits);
+    for (int size = kShortestSplitDcSize; size < std::ssize(differentials); ++size) {
+      differentials[size] = Reserve(size);
+      Fill(differentials[size], [&](uint32_t window) {
+        return OneLevel(size, 0, DcDifferential(window >> (32 - size), size), coefficients);
+      });
+    }
+    idle = Reserve(1);
+    lumaDc = start = Reserve(DcSizeLookup::kIndexBits);
+    chromaDc = Reserve(DcSizeLookup::kIndexBits);
+
+    Fill(coefficients, [&](uint32_t window) { return CoefficientStep(window); });
+    Fill(longCodes, [&](uint32_t window) {
+      return SecondHalf(DecodeRunLevel(window >> kLongCodeZeros), kLongCodeZeros);
+    });
+    Fill(escapeLevels, [&](uint32_t window) {
+      const uint32_t escape = uint32_t{kCoefficientEscape.bits} << (32 - kCoefficientEscape.length);
+      return SecondHalf(DecodeRunLevel(escape | window >> kEscapeHeadBits), kEscapeHeadBits);
+    });
+    Fill(lumaDc, [&](uint32_t window) { return DcStep(DecoderVlcTables.lumaDcSize, window); });
+    Fill(chromaDc, [&](uint32_t window) { return DcStep(DecoderVlcTables.chromaDcSize, window); });
+    Fill(idle, [&](uint32_t) { return OneLevel(0, 0, 0, idle); });
+    MapCursors();
+    return *this;
+  }
+
+ private:
+  int used = 0;
+  Table coefficients = 0;
+  Table longCodes = 0;
+  Table escapeLevels = 0;
+  std::array<Table, DcSizeCodes{LumaDcSizeCodeTable}.size()> differentials{};  // by size
+  Table lumaDc = 0;
+  Table chromaDc = 0;
+};
+
+}  // namespace
+
+constinit const LevelAutomaton SimdDecoderVlcTables = AutomatonBuilder().Build();
+
+}  // namespace imx
