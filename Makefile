@@ -10,7 +10,12 @@ SOURCES = $(shell git ls-files '*.h' '*.cpp')
 # $(call build,PRESET[,TARGET])
 build = cmake --preset $(1) --log-level=WARNING && cmake --build --preset $(1) $(2:%=--target %)
 
-.PHONY: test test-sanitize test-windows lint format clean
+.PHONY: demo test test-sanitize test-windows lint format clean
+
+demo:
+	@scripts/install_packages $(BUILD_PACKAGES)
+	$(call build,release,imxhost)
+	build/release/imxhost demo build/demo
 
 test:
 	@scripts/install_packages $(BUILD_PACKAGES)

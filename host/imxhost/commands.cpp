@@ -1,0 +1,135 @@
+#include "host/imxhost/commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "host/imxhost/files.h"
+#include "host/imxhost/frame_splitter.h"
+
+namespace imx {
+namespace {
+
+std::string RefusalText(uint32_t result) {
+  switch (result) {
+    case CM_ERR_UNSUPPORTED_RESOLUTION: return "this --size for these --pixels";
+    case CM_ERR_UNSUPPORTED_FIELD_ORDER: return "these --fields";
+    case CM_ERR_UNSUPPORTED_COMPONENT_TYPE: return "these --pixels with these --fields";
+    case CM_ERR_RASTER_NOT_FOUND: return "these --fields at this --size";
+    default: return "this raster";
+  }
+}
+
+// Calls step() until it gives false, and names the frame in whatever it throws.
+void ForEachFrame(Console& console, auto step) {
+  int64_t frame = 1;
+  try {
+    while (step()) console.ShowProgress(frame++);
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error("frame " + std::to_string(frame) + ": " + error.what());
+  }
+}
+
+File OpenInput(const Job& job) {
+  if (AreOneFile(job.input, job.output))
+    throw std::runtime_error("the output would overwrite the input");
+  return {job.input, File::Access::kRead};
+}
+
+// Of the formats of the stream's size, that of the nearest rate: other encoders round theirs.
+const CompInfo_t& FormatOf(const Session& session, const SequenceHeader& header) {
+  const auto distance = [&](const CompInfo_t& format) {
+    return std::abs(int64_t{format.bitRate} - header.bitRate);
+  };
+  const CompInfo_t* nearest = nullptr;
+  for (const CompInfo_t& format : session.Formats()) {
+    if (format.rasterWidth != header.width) continue;
+    if (format.rasterHeight * format.fieldCount != header.height) continue;
+    if (nearest == nullptr || distance(format) < distance(*nearest)) nearest = &format;
+  }
+  if (nearest != nullptr) return *nearest;
+  throw std::runtime_error(std::to_string(header.width) + " x " + std::to_string(header.height) +
+                           " is not the size of an IMX frame");
+}
+
+}  // namespace
+
+void RequireConfigured(uint32_t result) {
+  if (result == CM_ERR_NONE) return;
+  throw std::runtime_error("the codec refuses " + RefusalText(result) + " (result " +
+                           std::to_string(result) + ")");
+}
+
+void RequireProcessed(const Session& session, uint32_t result) {
+  if (result == CM_ERR_NONE) return;
+  const std::string text = session.ErrorText();
+  throw std::runtime_error((text.empty() ? "the codec failed" : text) + " (result " +
+                           std::to_string(result) + ")");
+}
+
+void ListFormats(const Session& session) {
+  std::printf("name      standard  Mb/s  coded size  active lines  frame bytes\n");
+  for (const CompInfo_t& format : session.Formats()) {
+    std::printf("%-8s  %8d  %4u  %4u x %3u  %12u  %11u\n", format.compressionName,
+                format.signalStandard == DF_SignalStandard_t::k525 ? 525 : 625,
+                format.bitRate / 1'000'000, format.rasterWidth,
+                format.rasterHeight * format.fieldCount, format.activeHeight * format.fieldCount,
+                format.frameSize);
+  }
+}
+
+void Encode(Session& session, const Job& job, Console& console) {
+  File input = OpenInput(job);
+  const CompInfo_t& format = session.Format(job.raster.signalStandard, job.megabitsPerSecond);
+  RequireConfigured(session.ConfigureEncode(job.raster, format));
+  File output(job.output, File::Access::kWrite);
+
+  std::vector<uint8_t> picture(session.InputBytes());
+  std::vector<uint8_t> frame(session.OutputBytes());
+  ForEachFrame(console, [&] {
+    const size_t count = input.Read(picture);
+    if (count == 0) return false;
+    if (count < picture.size()) {
+      throw std::runtime_error("the input ends after " + std::to_string(count) +
+                               " of the frame's " + std::to_string(picture.size()) + " bytes");
+    }
+    RequireProcessed(session, session.Process(picture, frame));
+    output.Write(frame);
+    return true;
+  });
+  output.Close();
+}
+
+void Decode(Session& session, const Job& job, Console& console) {
+  File input = OpenInput(job);
+  FrameSplitter splitter(input);
+  // Created late, so that a refused job leaves an existing file alone.
+  std::optional<File> output;
+  const auto openedOutput = [&]() -> File& {
+    return output ? *output : output.emplace(job.output, File::Access::kWrite);
+  };
+
+  const CompInfo_t* configured = nullptr;
+  std::vector<uint8_t> picture;
+  ForEachFrame(console, [&] {
+    const std::span<const uint8_t> frame = splitter.Next();
+    if (frame.empty()) return false;
+    if (const CompInfo_t& format = FormatOf(session, SequenceHeader::Of(frame));
+        &format != configured) {
+      RasterFormat_t raster = job.raster;
+      raster.signalStandard = format.signalStandard;
+      RequireConfigured(session.ConfigureDecode(raster, format));
+      configured = &format;
+      picture.resize(session.OutputBytes());
+    }
+    File& file = openedOutput();
+    RequireProcessed(session, session.Process(frame, picture));
+    file.Write(picture);
+    return true;
+  });
+  openedOutput().Close();
+}
+
+}  // namespace imx
