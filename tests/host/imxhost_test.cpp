@@ -1,0 +1,234 @@
+// Runs the imxhost program, and with it the plug-in's library, as a user does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/plugin_library.h"
+#include "tests/support/media.h"
+
+namespace imx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kRowBytes = 1440;
+constexpr size_t kPicture525 = 486 * kRowBytes;
+constexpr size_t kFrame525At30 = 126'976;
+
+std::string AsText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::string PaddedFrame() { return AsText(ReadFixture("every-code-525-30.imx")); }
+
+std::string UnpaddedFrame() {
+  const std::string frame = PaddedFrame();
+  return frame.substr(0, frame.find_last_not_of('\0') + 1);
+}
+
+// As Cb Y Cr Y: luma that rises from line to line, without colour.
+std::string Gradient(size_t lines, int first) {
+  std::string picture;
+  for (size_t line = 0; line < lines; ++line) {
+    for (size_t x = 0; x < kRowBytes / 2; ++x)
+      picture += {'\x80', static_cast<char>(first + line / 4)};
+  }
+  return picture;
+}
+
+// With both limited to the codes that every writer can produce.
+int LargestDifference(std::string_view first, std::string_view second) {
+  if (first.size() != second.size()) return 255;
+  const auto level = [](char byte) { return std::clamp<int>(static_cast<uint8_t>(byte), 1, 254); };
+  int largest = 0;
+  for (size_t i = 0; i < first.size(); ++i)
+    largest = std::max(largest, std::abs(level(first[i]) - level(second[i])));
+  return largest;
+}
+
+// Each test works in an empty folder of its own.
+class Imxhost : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    fs::current_path(folder);
+  }
+
+  void TearDown() override {
+    fs::current_path(ProgramFolder());
+    fs::remove_all(folder);
+  }
+
+  // Whether the program succeeded. It leaves its standard error in the file "errors".
+  static bool Run(const std::string& arguments) {
+    const std::string command = (fs::path("..") / "imxhost").string() + " " + arguments;
+    return std::system((command + " 2>errors").c_str()) == 0;
+  }
+
+  // The run must fail, and end its messages with the one line that is the program's own.
+  static void ExpectFailure(const std::string& arguments, const std::string& text) {
+    SCOPED_TRACE(arguments);
+    EXPECT_FALSE(Run(arguments));
+    const std::string errors = Read("errors");
+    const std::string line = errors.substr(std::min(errors.find("imxhost: "), errors.size()));
+    EXPECT_NE(line.find(text), std::string::npos) << errors;
+    EXPECT_EQ(std::ranges::count(line, '\n'), 1) << errors;
+  }
+
+  static std::string Read(const char* name) {
+    std::ostringstream contents;
+    contents << std::ifstream(name, std::ios::binary).rdbuf();
+    return contents.str();
+  }
+
+  static void Write(const char* name, const std::string& contents) {
+    std::ofstream(name, std::ios::binary) << contents;
+  }
+
+  const fs::path folder = ProgramFolder() / "imxhost_test_files";
+};
+
+TEST_F(Imxhost, ListsTheFormatsAndExplainsItself) {
+  ASSERT_TRUE(Run("formats >list"));
+  const std::string list = Read("list");
+  EXPECT_EQ(std::ranges::count(list, '\n'), 1 + 6);
+  EXPECT_NE(list.find("625    40   720 x 608           576       200704"), std::string::npos);
+
+  ASSERT_TRUE(Run("decode --help >help"));
+  EXPECT_NE(Read("help").find("imxhost decode --pixels bgra"), std::string::npos);
+}
+
+TEST_F(Imxhost, CodesAClipThroughFilesAndStandardStreams) {
+  const std::string clip = Gradient(576, 20) + Gradient(576, 70);
+  Write("clip", clip);
+  ASSERT_TRUE(Run("encode --standard 625 --rate 40 - - <clip >coded"));
+  EXPECT_EQ(fs::file_size("coded"), 2 * 200'704u);
+  ASSERT_TRUE(Run("decode coded decoded"));
+  EXPECT_EQ(Read("errors"), "");
+  EXPECT_LE(LargestDifference(Read("decoded"), clip), 1);
+}
+
+TEST_F(Imxhost, CutsPaddedAndUnpaddedFramesAtTheirHeaders) {
+  // The second header straddles two reads.
+  std::string stream = std::string(3, '\0') + UnpaddedFrame();
+  stream.resize((2 << 16) - 2);
+  Write("stream", stream + UnpaddedFrame() + PaddedFrame() + UnpaddedFrame());
+  ASSERT_TRUE(Run("decode --geometry coded - decoded <stream"));
+
+  const std::string picture = AsText(ReadFixture("every-code-525-30.expected.uyvy"));
+  EXPECT_LE(LargestDifference(Read("decoded"), picture + picture + picture + picture), 2);
+}
+
+TEST_F(Imxhost, EachRasterOptionChoosesItsRows) {
+  Write("frame", PaddedFrame());
+  ASSERT_TRUE(Run("decode --geometry coded frame coded"));
+  const std::string coded = Read("coded");
+  const auto rows = [&](size_t first, size_t count, size_t step) {
+    std::string picked;
+    for (size_t i = 0; i < count; ++i)
+      picked.append(coded, (first + i * step) * kRowBytes, kRowBytes);
+    return picked;
+  };
+  const std::string black = Gradient(1, 16);
+
+  const std::pair<const char*, std::string> cases[] = {
+      {"", rows(27, 485, 1) + black},
+      {"--geometry offset --fields first-second", rows(18, 247, 2) + black + rows(17, 248, 2)},
+      {"--fields second-first", rows(27, 243, 2) + rows(28, 242, 2) + black},
+      {"--geometry coded --fields second", rows(1, 256, 2)},
+  };
+  for (const auto& [options, expected] : cases) {
+    ASSERT_TRUE(Run(std::string("decode frame out ") + options)) << options;
+    EXPECT_TRUE(Read("out") == expected) << options;
+  }
+
+  ASSERT_TRUE(Run("decode --geometry coded --colour 709 frame out"));
+  EXPECT_EQ(fs::file_size("out"), coded.size());
+  EXPECT_FALSE(Read("out") == coded);
+  ASSERT_TRUE(Run("decode --size half frame out"));
+  EXPECT_EQ(fs::file_size("out"), 243 * 720u);
+  ASSERT_TRUE(Run("decode --size quarter --fields second frame out"));
+  EXPECT_EQ(fs::file_size("out"), 120 * 360u);
+}
+
+TEST_F(Imxhost, CarriesAPictureThroughOtherPixels) {
+  const std::string picture = Gradient(512, 60);
+  Write("picture", picture);
+  const std::string encode = "encode --standard 525 --rate 30 --geometry coded ";
+  ASSERT_TRUE(Run(encode + "picture frame"));
+  for (const auto& [pixels, bytes] : {std::pair{"v210", 512 * 1920u}, {"argb-16", 512 * 5760u}}) {
+    const std::string option = std::string(" --pixels ") + pixels;
+    ASSERT_TRUE(Run("decode --geometry coded frame other" + option));
+    EXPECT_EQ(fs::file_size("other"), bytes);
+    ASSERT_TRUE(Run(encode + "other again" + option));
+    ASSERT_TRUE(Run("decode --geometry coded again decoded"));
+    EXPECT_LE(LargestDifference(Read("decoded"), picture), 2) << pixels;
+  }
+}
+
+TEST_F(Imxhost, RefusesABadJobAndTouchesNoFile) {
+  Write("frame", PaddedFrame());
+  Write("text", "no frame, though long enough for a header");
+  Write("out", "precious");
+  const std::pair<const char*, const char*> cases[] = {
+      {"encode --standard 625 --rate 45 frame out", "--rate"},
+      {"decode --pixels bgra --colour 709 frame out", "--colour"},
+      {"decode missing out", "cannot open missing"},
+      {"decode out ./out", "would overwrite the input"},
+      {"decode frame nowhere/out", "cannot create nowhere/out"},
+      {"decode text out", "frame 1: no MPEG-2 sequence header"},
+      {"decode --size half --pixels v210 frame out", "refuses this --size for these --pixels"},
+      {"encode --standard 525 --rate 30 --fields first frame out", "refuses these --fields"},
+  };
+  for (const auto& [arguments, text] : cases) ExpectFailure(arguments, text);
+  EXPECT_EQ(Read("out"), "precious");
+}
+
+TEST_F(Imxhost, StopsAtABadFrameAndKeepsThoseBeforeIt) {
+  Write("clip", Gradient(486 + 10, 20));
+  ExpectFailure("encode --standard 525 --rate 30 clip out", "frame 2: the input ends after 14400");
+  EXPECT_EQ(fs::file_size("out"), kFrame525At30);
+
+  const std::string frame = UnpaddedFrame();
+  const size_t lastSlice = frame.rfind(std::string("\0\0\1", 3));
+  for (const size_t cut : {frame.size() / 2, lastSlice}) {
+    Write("stream", frame + frame + frame.substr(0, cut));
+    ExpectFailure("decode stream out", "frame 3: MPEG2IMXCODEC");
+    EXPECT_NE(Read("errors").find("MPEG2IMX:Codec Decode Error"), std::string::npos);
+    EXPECT_EQ(fs::file_size("out"), 2 * kPicture525);
+  }
+
+  Write("stream", frame + std::string(frame).replace(5, 2, "\x02\x40"));
+  ExpectFailure("decode stream out", "frame 2: 720 x 576 is not the size of an IMX frame");
+  Write("stream", frame + std::string(2 << 20, '\x55'));
+  ExpectFailure("decode stream out", "frame 1: too long");
+}
+
+#ifndef _WIN32
+TEST_F(Imxhost, NoticesAFullDiskAndARedirectedInputThatIsTheOutput) {
+  Write("frame", PaddedFrame());
+  ExpectFailure("decode frame /dev/full", "frame 1: cannot write /dev/full");
+  ExpectFailure("decode - frame <frame", "would overwrite the input");
+}
+#endif
+
+TEST_F(Imxhost, TheDemoLeavesAFrameAndItsPicture) {
+  ASSERT_TRUE(Run("demo made >report"));
+  const std::string report = Read("report");
+  EXPECT_GT(std::stod(report.substr(report.find("PSNR") + 4)), 45);
+  EXPECT_EQ(fs::file_size("made/bars.imx"), 253'952u);
+
+  const std::string bitmap = Read("made/bars.bmp");
+  ASSERT_EQ(bitmap.size(), 54 + 720 * 576 * 4u);
+  EXPECT_EQ(bitmap.substr(0, 2), "BM");
+  // The top row is stored last. Its second bar is 75 % yellow, as B G R.
+  const std::string yellow = bitmap.substr(54 + (720 * 575 + 135) * 4, 3);
+  EXPECT_LE(LargestDifference(yellow, std::string("\x00\xBF\xBF", 3)), 2);
+}
+
+}  // namespace
+}  // namespace imx::test
