@@ -41,7 +41,7 @@ class Formatter : public RasterDescription {
   std::array<uint16_t, kBlockRoleCount> blockOffsets{};
 
   // Left by the last operation, in raster sample units: bytes for 8-bit samples and v210,
-  // otherwise whole samples.
+  // otherwise whole samples. UnpackLines leaves bytes for every raster.
   uint8_t samplesPerPixel = 0;
   size_t rowPitch = 0;
   size_t secondFieldOffset = 0;  // 0 unless the fields are stored one after the other

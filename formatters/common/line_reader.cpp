@@ -49,8 +49,7 @@ class PlaneFiller {
         width(formatter.codedWidth),
         bytes(HasByteLines(formatter, rules)),
         halfChroma(bytes && Is420(formatter)),
-        pairNeighbours(rules.framesPairNeighbours &&
-                       formatter.fieldOrder >= DF_BufferFieldOrder_t::kFrame),
+        pairNeighbours(rules.framesPairNeighbours && IsFrameOrder(formatter.fieldOrder)),
         fieldRule(bytes && formatter.fieldPlanes ? rules.fieldPlanes : FieldPlaneRule::kEveryLine),
         firstLine(call.firstLine),
         lines(LinesToConvert(call, bytes)),

@@ -19,6 +19,7 @@ struct LineCall {
   uint32_t firstLine;
   uint32_t endLine;
   const MacroblockParams_t* params;
+  const uint8_t* secondPlane = nullptr;  // of an 8+2-bit raster
 };
 
 // What byte planes receive when they have the height of a field.
@@ -60,7 +61,8 @@ int32_t ReadLines(CDCTInputFormatter& formatter, const LineCall& call, const Lin
   const size_t packedRowBytes = RowReader::RowBytes(formatter.codedWidth);
   if (const int32_t result = CheckLines(formatter, call, rules, packedRowBytes)) return result;
 
-  const MacroblockParams_t rowStart{.secondPlane = call.params->secondPlane};
+  // A line starts at bit phase 0, whatever the parameters say. Readers only read the second plane.
+  const MacroblockParams_t rowStart{.secondPlane = const_cast<uint8_t*>(call.secondPlane)};
   RowReader reader(formatter, {call.source, nullptr, 1, &rowStart},
                    LineReaderLimits(formatter, call, rules));
   return FillPlanes(formatter, call, rules, [&reader](const RowPlace& place, const BlockRow& out) {

@@ -97,39 +97,43 @@ class RgbLaneReader {
     }
   }
 
-  // 16-bit codes less 32768. Saturated colours take chroma a little beyond 16 bits.
-  IMX_INLINE static I32x4 Codes(const Four& pixels, const Four& weights) {
-    return (MulAddPairs(pixels.a, weights.a) + MulAddPairs(pixels.b, weights.b) + 8192) >> 14;
+  // 16-bit codes less 32768, in Q14. Saturated colours take chroma a little beyond 16 bits.
+  IMX_INLINE static I32x4 Weigh(const Four& pixels, const Four& weights) {
+    return MulAddPairs(pixels.a, weights.a) + MulAddPairs(pixels.b, weights.b);
   }
 
+  // Samples from such codes, which become whole as (code + kRounding) >> kFractionBits.
+  template <int kFractionBits = 14, int kRounding = 8192>
   IMX_INLINE U16x8 Reduce(I32x4 first, I32x4 second) const {
     const auto reduce = [depth = limits.bitDepth](I32x4 codes) {
       if constexpr (kScaling == Scaling::kBy255) {
-        const I32x4 wide = (codes + 32768) * (1 << (depth - 8));
+        const I32x4 wide = (((codes + kRounding) >> kFractionBits) + 32768) * (1 << (depth - 8));
         return (wide - (wide >> 8) + 128) >> 8;
       } else {
-        return (codes + (32768 + (32768 >> depth))) >> (16 - depth);
+        // Both roundings in one sum and one shift.
+        const int32_t offset = ((32768 + (32768 >> depth)) << kFractionBits) + kRounding;
+        return (codes + offset) >> (kFractionBits + 16 - depth);
       }
     };
     return As<uint16_t>(PackSigned(reduce(first), reduce(second)));
   }
 
   IMX_INLINE U16x8 Chroma(const Eight& left, const Eight& right, const Four& weights) const {
-    const I32x4 leftEven = Codes(left.even, weights), rightEven = Codes(right.even, weights);
-    if (!tentFilter) return Reduce(leftEven, rightEven);
+    if (!tentFilter) return Reduce(Weigh(left.even, weights), Weigh(right.even, weights));
 
-    // [1 2 1] / 4, with pixel 0 as its own left neighbour.
-    const I32x4 leftOdd = Codes(left.odd, weights), rightOdd = Codes(right.odd, weights);
-    const I32x4 beforeLeft =
-        __builtin_shufflevector(ShiftLanesUp<1>(leftOdd), leftEven, 4, 1, 2, 3);
+    // [1 2 1] / 4 over whole codes, with pixel 0 as its own left neighbour.
+    const auto codes = [&](const Four& pixels) { return (Weigh(pixels, weights) + 8192) >> 14; };
+    const I32x4 leftEven = codes(left.even), rightEven = codes(right.even);
+    const I32x4 leftOdd = codes(left.odd), rightOdd = codes(right.odd);
+    const I32x4 beforeLeft = ShiftLanesUp<1>(leftOdd) | (leftEven & I32x4{-1, 0, 0, 0});
     const I32x4 beforeRight = ShiftLanesUp<1>(rightOdd) | ShiftLanesDown<3>(leftOdd);
-    return Reduce((beforeLeft + 2 * leftEven + leftOdd) >> 2,
-                  (beforeRight + 2 * rightEven + rightOdd) >> 2);
+    return Reduce<2, 0>(beforeLeft + 2 * leftEven + leftOdd,
+                        beforeRight + 2 * rightEven + rightOdd);
   }
 
   IMX_INLINE PixelLanes Convert(const Eight& left, const Eight& right) const {
-    const U16x8 even = Reduce(Codes(left.even, lumaWeights), Codes(right.even, lumaWeights));
-    const U16x8 odd = Reduce(Codes(left.odd, lumaWeights), Codes(right.odd, lumaWeights));
+    const U16x8 even = Reduce(Weigh(left.even, lumaWeights), Weigh(right.even, lumaWeights));
+    const U16x8 odd = Reduce(Weigh(left.odd, lumaWeights), Weigh(right.odd, lumaWeights));
     return {InterleaveLow(even, odd), InterleaveHigh(even, odd), Chroma(left, right, cbWeights),
             Chroma(left, right, crWeights)};
   }

@@ -13,12 +13,16 @@ class CBaseInputFormatterYUV_10_2_8 : public CDCTInputFormatter {
  public:
   int32_t ReadMacroblock(const void* source, int16_t* blocks, uintptr_t reserved, uint32_t count,
                          const MacroblockParams_t* params) override;
+  int32_t UnpackLines(const void* source, void* planes, uint32_t firstLine, uint32_t endLine,
+                      const MacroblockParams_t* params) override;
 };
 
 class COptInputFormatter_YUV_10Bit_2_8 : public CDCTInputFormatter {
  public:
   int32_t ReadMacroblock(const void* source, int16_t* blocks, uintptr_t reserved, uint32_t count,
                          const MacroblockParams_t* params) override;
+  int32_t UnpackLines(const void* source, void* planes, uint32_t firstLine, uint32_t endLine,
+                      const MacroblockParams_t* params) override;
 };
 
 class CBaseOutputFormatter_YUV_10Bit_2_8 : public CYCbCrOutputFormatter {

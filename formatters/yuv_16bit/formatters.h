@@ -12,12 +12,16 @@ class CBaseDCTInputFormatter_YUV_USHORT_10_6 : public CDCTInputFormatter {
  public:
   int32_t ReadMacroblock(const void* source, int16_t* blocks, uintptr_t reserved, uint32_t count,
                          const MacroblockParams_t* params) override;
+  int32_t UnpackLines(const void* source, void* planes, uint32_t firstLine, uint32_t endLine,
+                      const MacroblockParams_t* params) override;
 };
 
 class COptDCTInputFormatter_YUV_USHORT_10_6 : public CDCTInputFormatter {
  public:
   int32_t ReadMacroblock(const void* source, int16_t* blocks, uintptr_t reserved, uint32_t count,
                          const MacroblockParams_t* params) override;
+  int32_t UnpackLines(const void* source, void* planes, uint32_t firstLine, uint32_t endLine,
+                      const MacroblockParams_t* params) override;
 };
 
 class CBaseDCTOutputFormatterYUV_USHORT_10_6 : public CYCbCrOutputFormatter {
@@ -73,12 +77,16 @@ class CBaseInputFormatterYUV_Short_2_14 : public CDCTInputFormatter {
  public:
   int32_t ReadMacroblock(const void* source, int16_t* blocks, uintptr_t reserved, uint32_t count,
                          const MacroblockParams_t* params) override;
+  int32_t UnpackLines(const void* source, void* planes, uint32_t firstLine, uint32_t endLine,
+                      const MacroblockParams_t* params) override;
 };
 
 class COptInputFormatter_YUV_USHORT_2_14 : public CDCTInputFormatter {
  public:
   int32_t ReadMacroblock(const void* source, int16_t* blocks, uintptr_t reserved, uint32_t count,
                          const MacroblockParams_t* params) override;
+  int32_t UnpackLines(const void* source, void* planes, uint32_t firstLine, uint32_t endLine,
+                      const MacroblockParams_t* params) override;
 };
 
 class CBaseDCTOutputFormatterYUV_USHORT_2_14 : public CYCbCrOutputFormatter {

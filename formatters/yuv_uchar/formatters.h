@@ -12,12 +12,16 @@ class CBaseDCTInputFormatter_YUV_UCHAR : public CDCTInputFormatter {
  public:
   int32_t ReadMacroblock(const void* source, int16_t* blocks, uintptr_t reserved, uint32_t count,
                          const MacroblockParams_t* params) override;
+  int32_t UnpackLines(const void* source, void* planes, uint32_t firstLine, uint32_t endLine,
+                      const MacroblockParams_t* params) override;
 };
 
 class COptDCTInputFormatter_YUV_UCHAR : public CBaseDCTInputFormatter_YUV_UCHAR {
  public:
   int32_t ReadMacroblock(const void* source, int16_t* blocks, uintptr_t reserved, uint32_t count,
                          const MacroblockParams_t* params) override;
+  int32_t UnpackLines(const void* source, void* planes, uint32_t firstLine, uint32_t endLine,
+                      const MacroblockParams_t* params) override;
 };
 
 class CBaseDCTOutputFormatter_YUV_UCHAR : public CYCbCrOutputFormatter {

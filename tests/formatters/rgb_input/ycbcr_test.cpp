@@ -2,18 +2,12 @@
 #include <cmath>
 
 #include "formatters/rgb_input/pair_conversion.h"
-#include "tests/formatters/rgb_input/rgb_raster.h"
+#include "tests/formatters/rgb_input/ycbcr_model.h"
 
 namespace imx::test {
 namespace {
 
 constexpr size_t kPixels = 256;
-
-FormatterInfo_t RgbInfo(uint16_t width = 16, uint16_t height = 16) {
-  FormatterInfo_t info = EngineFormatterInfo(width, height);
-  info.componentOrder = Order::kBgra;
-  return info;
-}
 
 // Component 0 is luma; chroma is that of an even x.
 int16_t SampleAt(const Samples& blocks, size_t component, size_t x, size_t y) {
@@ -26,37 +20,6 @@ void ForEachSample(Check check) {
   for (size_t component = 0; component < 3; ++component) {
     for (size_t i = 0; i < kPixels; i += component == 0 ? 1 : 2) check(component, i % 16, i / 16);
   }
-}
-
-int32_t FullScale2_14(int32_t v) {
-  return std::clamp((v * int64_t{65535} + 8192) >> 14, int64_t{0}, int64_t{65535});
-}
-
-// Each twin's arithmetic in plain integers.
-int32_t ExactSample(const RgbReader& reader, const FormatterInfo_t& info, const Rgb* row,
-                    size_t component, size_t x) {
-  constexpr Rgb kWeights[2][3] = {{{3483, 11718, 1183}, {-1920, -6459, 8379}, {8379, -7611, -768}},
-                                  {{4899, 9617, 1868}, {-2828, -5551, 8379}, {8379, -7016, -1363}}};
-  const auto toDepth = [n = info.bitDepth](int32_t v) { return (v + (1 << (15 - n))) >> (16 - n); };
-  const auto limit = [&](int32_t v) {
-    return component == 0 ? std::clamp<int32_t>(v, info.lumaMin, info.lumaMax)
-                          : std::clamp<int32_t>(v, info.chromaMin, info.chromaMax);
-  };
-  const auto convert = [&](size_t at) {
-    int32_t sum = 8192;
-    for (size_t c = 0; c < 3; ++c) {
-      int32_t v = row[at][c];
-      if (reader.type == Type::kUChar) v *= 256;
-      if (reader.type == Type::kUShort2_14) v = FullScale2_14(v);
-      if (reader.type == Type::kShort && !reader.portable) v = (v - (v >> 8) + 32) / 64 * 64;
-      sum += kWeights[info.rgbMatrix601][component][c] * (reader.portable ? toDepth(v) : v);
-    }
-    const int32_t neutral = component == 0 ? 0 : 32768;
-    return reader.portable ? limit((sum >> 14) + toDepth(neutral)) : (sum >> 14) + neutral;
-  };
-  int32_t v = convert(x);
-  if (component != 0 && info.tentFilter) v = (convert(x ? x - 1 : 0) + 2 * v + convert(x + 1)) >> 2;
-  return (reader.portable ? v : limit(toDepth(v))) - toDepth(32768);
 }
 
 TEST(RgbToYCbCr, IsExactInEverySetting) {
@@ -216,9 +179,7 @@ TEST(RgbToYCbCr, OnlyThePortableFilterCrossesTheMiddleOfA411Row) {
     const auto pixels = RandomPixels(reader.type, kPixels, random);
     const Samples blocks = reader.Read(info, pixels, 384);
     for (size_t i = 0; i < 64; ++i) {
-      const size_t x = i % 8 * 4, restart = reader.portable ? 0 : x / 16 * 16;
-      ASSERT_EQ(blocks[256 + i],
-                ExactSample(reader, info, &pixels[i / 8 * 32 + restart], 1, x - restart));
+      ASSERT_EQ(blocks[256 + i], ExactSample(reader, info, &pixels[i / 8 * 32], 1, i % 8 * 4));
     }
   });
 }
