@@ -108,7 +108,8 @@ void QuantiserPlanner::Calibrate(CodePath path) {
     record.quantiserScale = scale;
     const int32_t bits = coder.Measure(path, store.Coefficients()[index], scale).totalBits;
     if (std::abs(bits - expectedBits) <= kToleratedBits) continue;
-    const double fall = std::log(bits) - record.model.modelIntercept;
+    // In the intercept's precision, or rounding alone would give an unchanged size a slope.
+    const double fall = SingleLog(bits) - record.model.modelIntercept;
     if (fall >= 0) continue;
     record.model.modelSlope = path == CodePath::kSimd ? fall * (1 / logScale) : fall / logScale;
   }
