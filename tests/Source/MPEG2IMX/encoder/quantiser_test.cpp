@@ -1,0 +1,94 @@
+// The two quantisation rules against their formulas, and re-coding a macroblock to fit.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Source/MPEG2IMX/encoder/macroblock_coder.h"
+#include "tests/support/random.h"
+
+namespace imx {
+namespace {
+
+TEST(QuantiserScales, OtherValuesFindAScale) {
+  for (const auto& [value, code] : {std::pair{0, 0}, {9, 8}, {27, 16}, {28, 17}, {112, 31}})
+    EXPECT_EQ(QuantiserScaleCodeTable[value], code);
+  for (const auto& [value, scale] : {std::pair{9.0, 8},
+                                     {9.1, 10},
+                                     {0.5, 1},
+                                     {24.0, 24},
+                                     {108.5, 112},
+                                     {1e300, 112},
+                                     {std::nan(""), 1}})
+    EXPECT_EQ(NearestQuantiserScale(value), scale) << value;
+}
+
+TEST(Quantiser, EveryFormFollowsItsRule) {
+  test::Random random;
+  for (const IntraMatrix& matrix : {IntraMatrix50, IntraMatrix30}) {
+    Quantiser quantiser;
+    quantiser.SetMatrix(matrix);
+    for (const int scale : kScales) {
+      CoefficientBlockBuffer coefficients;
+      random.Fill(coefficients, -1024, 1023);
+      LevelBuffer awayFromZero;
+      LevelBuffer toEven;
+      for (int entry = 0; entry < kMacroblockEntries; ++entry) {
+        const int position = entry % kBlockEntries;
+        const int weight = position == 0 ? 32 : matrix[position] * scale;
+        awayFromZero[entry] = std::lround(16.0 * coefficients[entry] / weight);
+        toEven[entry] = std::lrint(16.0f * coefficients[entry] * (1.0f / weight));
+      }
+
+      std::array<LevelBuffer, 5> levels{coefficients};
+      quantiser.QuantiseMacroblockInPlace(levels[0], scale);
+      quantiser.QuantiseMacroblock(coefficients, levels[1], scale);
+      QuantiseMacroblockFloat(coefficients, levels[2], kIntraDcPrecision, matrix, scale);
+      quantiser.QuantiseMacroblockSimd(coefficients, levels[3], scale);
+      quantiser.QuantiseMacroblockSse2(coefficients, levels[4], scale);
+      for (int form = 0; form < 5; ++form)
+        EXPECT_TRUE(levels[form] == (form < 3 ? awayFromZero : toEven)) << form << " at " << scale;
+    }
+  }
+}
+
+TEST(Quantiser, ActivityWeighsWhatIsDiscarded) {
+  // At scale 16 a step equals the weight: 16, 16 and 19 here.
+  std::array<int16_t, kBlockEntries> block{500, 3, -10, -100};
+  std::array<int16_t, kBlockEntries> levels;
+  const auto [activity, maxLevel] =
+      QuantiseBlockWithActivity(block.data(), levels.data(), IntraMatrix50, 16);
+  EXPECT_EQ(activity, 64 / 3 * (3 + 3 + 10 + 19 / 4));
+  EXPECT_EQ(maxLevel, 5);
+
+  block = {500};
+  EXPECT_EQ(QuantiseBlockWithActivity(block.data(), levels.data(), IntraMatrix50, 16).activity, 0);
+}
+
+TEST(MacroblockCoder, RequantisesToTheFirstCoarserScaleThatFits) {
+  CoefficientBlockBuffer coefficients;
+  test::Random().Fill(coefficients, -200, 200);
+  MacroblockCoder coder;
+  coder.quantiser.SetMatrix(IntraMatrix50);
+
+  for (const CodePath path : {CodePath::kPortable, CodePath::kSimd}) {
+    const auto bitsAt = [&](int scale) {
+      return coder.Measure(path, coefficients, scale).totalBits;
+    };
+    const struct {
+      int from;
+      int32_t allowedBits;
+      int to;
+    } cases[] = {
+        {8, 100'000, 10}, {2, bitsAt(24) + 1, 24}, {2, bitsAt(24), 28}, {2, 0, 112}, {112, 0, 112}};
+    for (const auto& [from, allowedBits, to] : cases) {
+      int32_t scale = from;
+      const int32_t bits = coder.RequantiseToFit(path, coefficients, allowedBits, scale);
+      EXPECT_EQ(scale, to);
+      EXPECT_EQ(bits, bitsAt(to));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace imx
