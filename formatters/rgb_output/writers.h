@@ -30,6 +30,13 @@ IMX_INLINE void ForEachRgbLine(CDCTOutputFormatter& formatter, const WriteCall& 
       });
 }
 
+// Without a `prepass` the blocks are taken for 4:2:2 whatever sourceFormat says.
+inline int32_t PrepareChroma(const Formatter& format, const WriteCall& call,
+                             std::optional<ChromaMean> prepass) {
+  const bool needed = prepass && NeedsChromaPrepass(format);
+  return needed ? RunChromaPrepass(format, call, *prepass) : status::kOk;
+}
+
 using RgbPixelPair = std::array<RgbPixel, 2>;
 
 // Converts at ten bits and stores with alpha 0. The second pixel takes the mean of the pair's
@@ -47,13 +54,11 @@ struct YCbCrPairToRgb {
   }
 };
 
-// Without a `prepass` the blocks are taken for 4:2:2 whatever sourceFormat says.
 template <class Family>
 int32_t WriteRgbPairs(CDCTOutputFormatter& formatter, const WriteCall& call,
                       YCbCrPairToRgb<Family> convert, std::optional<ChromaMean> prepass) {
   if (const int32_t result = CheckWrite(formatter, call, Sizes::kAll)) return result;
-  if (const int32_t result = prepass ? RunChromaPrepass(formatter, call, *prepass) : 0)
-    return result;
+  if (const int32_t result = PrepareChroma(formatter, call, prepass)) return result;
 
   const RgbPositions positions = AlphaPositions(formatter.componentOrder).value_or(kBgraPositions);
   const YCbCrToRgbMatrix matrix = YCbCrToRgbMatrixTable[formatter.rgbMatrix601];
@@ -88,14 +93,13 @@ int32_t CopyRgbBlocks(CDCTOutputFormatter& formatter, const WriteCall& call) {
   }
 
   const RgbPositions positions = *found;
+  const auto copy = [&](const RgbBlockLine& line, uint8_t* destination) {
+    for (size_t x = 0; x < line.width; ++x) {
+      StorePixel(destination, x, positions, line.Pixel(x).Map(Family::FromBlock), Family::kOpaque);
+    }
+  };
   ForEachRgbLine<Family, RgbBlockLine>(formatter, call, positions.samples, WideRule::kFrameDctOnly,
-                                       [&](const RgbBlockLine& line, uint8_t* destination) {
-                                         for (size_t x = 0; x < line.width; ++x) {
-                                           StorePixel(destination, x, positions,
-                                                      line.Pixel(x).Map(Family::FromBlock),
-                                                      Family::kOpaque);
-                                         }
-                                       });
+                                       copy);
   return status::kOk;
 }
 

@@ -13,14 +13,12 @@
 
 namespace imx {
 
-// Without a `prepass` the blocks are taken for 4:2:2 whatever sourceFormat says.
 template <class Family>
 int32_t WriteRgbLanes(CDCTOutputFormatter& formatter, const WriteCall& call,
                       std::optional<ChromaMean> prepass) {
   if (const int32_t result = CheckWrite(formatter, call, Sizes::kFullOnly)) return result;
   if (!AlphaPositions(formatter.componentOrder)) return status::kNotSupported;
-  if (const int32_t result = prepass ? RunChromaPrepass(formatter, call, *prepass) : 0)
-    return result;
+  if (const int32_t result = PrepareChroma(formatter, call, prepass)) return result;
 
   const bool alphaFirst = formatter.componentOrder == DF_ColorComponentOrder_t::kArgb;
   const MatrixLanes matrix(YCbCrToRgbMatrixTable[formatter.rgbMatrix601]);

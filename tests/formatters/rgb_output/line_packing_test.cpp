@@ -138,6 +138,8 @@ TEST(RgbPackers, GiveTheWorkedColours) {
       {{kUchar, kSimd, kWords},     k420, 1, {0, 600, 512}, 0, {0, 0, 38}, -1, 0, 601},
       {{kUchar, kPortable, kPairs}, k422, 2, {100, 90, 160}, 0, {151, 89, 23}},
       {{kUchar, kPortable, kPairs}, k422, 2, {128, 60, 46}, 1, {0, 221, 0}, 1, 59},
+      {{kUchar, kPortable, kPairs}, k420, 8, {128, 100, 128}, 0, {128, 137, 79}, -1, 0, 101},
+      {{kUchar, kSimd, kBytes},     k420, 1, {128, 100, 128}, 0, {128, 137, 81}, -1, 0, 101},
       {{kUchar, kSimd, kPairs},     k422, 2, {100, 90, 160}, 0, {152, 88, 24}},
       {{kUchar, kSimd, kPairs},     k422, 0, {16, 128, 128}, 0, {17, 16, 17}},
 
@@ -180,15 +182,15 @@ TEST(RgbPackers, GiveTheWorkedColours) {
   };
   // clang-format on
   for (const WorkedCase& c : cases) {
-    const Planes planes(c.packer.lines, 40, {2, 0, 2}, [&](int component, int line, int x) {
+    const Planes planes(c.packer.lines, 40, {6, 0, 4}, [&](int component, int line, int x) {
       if (component == 1 && line == 2 && c.lowerCb) return *c.lowerCb;
       return component == 1 && x == c.oddPair ? c.oddCb : c.ycbcr[component];
     });
     FormatterInfo_t info = LineInfo(40, c.source, c.matrix != 0);
     info.rgbMatrixSet = c.matrix;
-    const Raster raster(c.packer.family, 2 * 4 * 40);
+    const Raster raster(c.packer.family, 4 * 4 * 40);
     const MacroblockParams_t params;
-    ASSERT_EQ(planes.Pack(*c.packer.Make(info), raster.Data(), 0, 2, &params), 0);
+    ASSERT_EQ(planes.Pack(*c.packer.Make(info), raster.Data(), 0, 4, &params), 0);
     EXPECT_EQ(raster.ColourAt(c.lowerCb ? 40 + c.x : c.x), c.rgb) << "case " << &c - cases;
   }
 }

@@ -225,6 +225,18 @@ TEST(RgbMacroblock, PlacesLinesByFieldOrderAndReversesArgbForBgra) {
   }
 }
 
+TEST(RgbMacroblock, OnlySimdWritersFoldTheFieldsOfAWideMacroblock) {
+  Macroblock in;
+  in.fill(128 * 64);
+  in.Y(4, 0) = 200 * 64;
+  for (const Twin twin : kTwins) {
+    const Raster raster(kUchar, 4 * 32 * 16);
+    Write(*Make(kUchar, twin, kPlain, ArgbInfo(32, 16)), in, raster.Data(),
+          {.fieldDct = true, .wideMacroblock = 1});
+    EXPECT_EQ(raster.ColourAt(twin == kSimd ? 16 : 8 * 32), (Colour{200, 200, 200}));
+  }
+}
+
 TEST(RgbMacroblock, PortableWritersServeReducedSizes) {
   Random random;
   Macroblock in = RandomMacroblock(random, 255, 64);
