@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "formatters/common/words_2_14.h"
+
 namespace imx {
 
 struct RgbUCharTarget {
@@ -41,19 +43,15 @@ struct RgbShortTarget : RgbUShort10_6Target {
 struct RgbUShort2_14Target {
   using Sample = uint16_t;
   static constexpr Sample kOpaque = 16384;
-  static constexpr int32_t kGain = 1197;  // Q12, as is the offset
-  static constexpr int32_t kOffset = 4900743;
-
-  static constexpr Sample Luma10_6To2_14(uint16_t word) { return (word * kGain - kOffset) >> 12; }
 
   static constexpr Sample From8Bits(int32_t level) {
-    return Luma10_6To2_14(RgbUShort10_6Target::From8Bits(level));
+    return kLumaWord(RgbUShort10_6Target::From8Bits(level));
   }
   static constexpr Sample From10Bits(int32_t level) {
-    return Luma10_6To2_14(RgbUShort10_6Target::From10Bits(level));
+    return kLumaWord(RgbUShort10_6Target::From10Bits(level));
   }
   static constexpr Sample FromBlock(uint16_t sample) {
-    return Luma10_6To2_14(RgbUShort10_6Target::FromBlock(sample));
+    return kLumaWord(RgbUShort10_6Target::FromBlock(sample));
   }
 };
 

@@ -36,17 +36,7 @@ struct StretchedRgbShortTargetLanes : RgbShortTarget {
 };
 
 struct RgbUShort2_14TargetLanes : RgbUShort2_14Target {
-  // Luma10_6To2_14 of each level less its lowest bit, without leaving 16-bit lanes: in Q16 the
-  // result is the high word of the product, plus the carry of the offset's low word, plus its high.
-  IMX_INLINE static U16x8 FromWords(U16x8 levels) {
-    constexpr auto kOffsetQ16 = static_cast<uint32_t>(-16 * kOffset);
-    constexpr uint16_t kLow = kOffsetQ16 & 0xFFFF;
-    constexpr uint16_t kHigh = kOffsetQ16 >> 16;
-    const U16x8 gain = Broadcast<U16x8>(16 * kGain);
-    const U16x8 even = levels & 0xFFFE;
-    const U16x8 carry = Average(even * gain, Broadcast<U16x8>(kLow - 1)) >> 15;
-    return MulHigh(even, gain) + carry + kHigh;
-  }
+  IMX_INLINE static U16x8 FromWords(U16x8 levels) { return kLumaWord(levels); }
   IMX_INLINE static U16x8 FromBlock(U16x8 samples, int bitDepth) {
     return FromWords(RgbUShort10_6TargetLanes::FromBlock(samples, bitDepth));
   }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formatters/common/words_2_14.h"
 #include "formatters/common/ycbcr_raster.h"
 
 namespace imx {
@@ -46,27 +47,6 @@ struct YuvUShort2_14 : YCbCrFormat<2> {
     return std::clamp((7 * word + 65537) >> 1, 0, 65535);
   }
 
-  // Code to word: (code x factor - offset) >> shift.
-  struct ToWord {
-    int64_t factor;
-    int64_t offset;
-    int shift;
-
-    constexpr int32_t operator()(int32_t code) const { return (code * factor - offset) >> shift; }
-
-    // Drops the code's lowest bit. The same sum, scaled until the shift is 16, is the high half of
-    // a product, less the high half of the offset and a borrow from the low halves.
-    IMX_INLINE U16x8 operator()(U16x8 codes) const {
-      const U16x8 half = codes >> 1;
-      const auto scaledFactor = Broadcast<U16x8>((factor << 17) >> shift);
-      const int64_t scaledOffset = (offset << 16) >> shift;
-      const U16x8 borrow = As<uint16_t>(half * scaledFactor < static_cast<uint16_t>(scaledOffset));
-      return MulHigh(half, scaledFactor) - static_cast<uint16_t>(scaledOffset >> 16) + borrow;
-    }
-  };
-  static constexpr ToWord kLumaWord{1197, 4900743, 12};
-  static constexpr ToWord kChromaWord{37449, 1227067392, 17};
-
   static PixelPair LoadPair(const SourceRow& row, size_t x) {
     const auto [y0, y1, cb, cr] = LoadPackedPair<int16_t>(row, x);
     return PixelPair{y0, y1, cb, cr}.Map(LumaCode, ChromaCode);
@@ -92,10 +72,5 @@ struct YuvUShort2_14 : YCbCrFormat<2> {
     YuvUShort10_6::StoreLanes(row, x, pixels.Map(kLumaWord, kChromaWord));
   }
 };
-
-inline void Luma10_6To2_14(uint16_t code, int16_t* word) { *word = YuvUShort2_14::kLumaWord(code); }
-inline void Chroma10_6To2_14(uint16_t code, int16_t* word) {
-  *word = YuvUShort2_14::kChromaWord(code);
-}
 
 }  // namespace imx

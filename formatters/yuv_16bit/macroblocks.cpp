@@ -16,8 +16,8 @@ struct TenTopBits : YuvUShort10_6 {
 };
 
 void StoreMeanOfWords(const TargetRow& row, size_t x, const Pair444& pair) {
-  const PixelPair a = pair.first.Map(YuvUShort2_14::kLumaWord, YuvUShort2_14::kChromaWord);
-  const PixelPair b = pair.second.Map(YuvUShort2_14::kLumaWord, YuvUShort2_14::kChromaWord);
+  const PixelPair a = pair.first.Map(kLumaWord, kChromaWord);
+  const PixelPair b = pair.second.Map(kLumaWord, kChromaWord);
   StorePackedPair<int16_t>(row, x, a.y0, a.y1, (a.cb + b.cb) / 2, (a.cr + b.cr) / 2);
 }
 

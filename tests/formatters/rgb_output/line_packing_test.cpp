@@ -182,7 +182,7 @@ TEST(RgbPackers, GiveTheWorkedColours) {
   };
   // clang-format on
   for (const WorkedCase& c : cases) {
-    const Planes planes(c.packer.lines, 40, {6, 0, 4}, [&](int component, int line, int x) {
+    const Planes planes(c.packer.lines, 40, {6, 0, 6}, [&](int component, int line, int x) {
       if (component == 1 && line == 2 && c.lowerCb) return *c.lowerCb;
       return component == 1 && x == c.oddPair ? c.oddCb : c.ycbcr[component];
     });
@@ -364,6 +364,18 @@ TEST(RgbPackers, ReadByteLinesFromTheFirstRowOnlyWithARecord) {
     const Raster row(p.family, 4 * 32);
     ASSERT_EQ(planes.Pack(*p.Make(info), row.Data(), 300, 1, nullptr), 0);
     EXPECT_EQ(LinesShown(p.family, row), (std::vector<LinePair>{{0, 0}})) << p;
+  }
+}
+
+TEST(RgbPackers, OnlyPortableSemiPlanarRowsFillTheirPitch) {
+  for (const Packer& p : EveryPacker()) {
+    FormatterInfo_t info = LineInfo(32, Source::k422);
+    info.outputRowBytes = 4 * 48 * SampleBytes(p.family);
+    const int width = p.twin == kPortable && p.lines == kPairs ? 48 : 32;
+    const Raster raster(p.family, 4 * width);
+    Planes(p.lines, width, {}, NumberedLines(p)).Pack(*p.Make(info), raster.Data(), 0, 1, nullptr);
+    EXPECT_EQ(raster.ColourAt(width - 1), raster.ColourAt(width - 2)) << p;
+    EXPECT_FALSE(raster.IsUntouched(4 * (width - 1), 4)) << p;
   }
 }
 
