@@ -61,6 +61,20 @@ IMX_INLINE V Magnitude(V v) {
 #endif
 }
 
+// (a x b + 2^15) >> 16
+template <class V>
+IMX_INLINE V MulHighRounded(V a, V b) {
+  return MulHigh(a, b) - (MulLow(a, b) >> 15);
+}
+
+#ifdef __AVX2__
+// (a x b + 2^14) >> 15, in one instruction.
+template <class V>
+IMX_INLINE V MulQ15(V a, V b) {
+  return As<int16_t>(_mm256_mulhrs_epi16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+}
+#endif
+
 // InterleaveLow and InterleaveHigh, moving lanes in groups as large as a Unit.
 template <class Unit, class V>
 IMX_INLINE V InterleaveLowAs(V a, V b) {

@@ -98,9 +98,12 @@ class InverseLanes {
     const int offset = row * kBlockSize;
     const auto levels = LoadHalves<Signed>(call.Input(first) + offset, call.Input(second) + offset);
     const auto weights = LoadRepeated<Signed>(call.Matrix(kind) + offset);
-    const Signed product = MulLow(levels, weights);
-    risk |= As<uint16_t>(MulHigh(levels, weights) ^ (product >> 15));
-    return As<uint16_t>(product);
+#ifdef __AVX2__
+    risk |= As<uint16_t>(MulQ15(levels, weights));  // zero within 15 bits: cheaper, and enough
+#else
+    risk |= As<uint16_t>(MulHighRounded(levels, weights));  // zero within 16 bits
+#endif
+    return As<uint16_t>(MulLow(levels, weights));
   }
 
   // `left` in the first two lanes of each half, and `right` in the other six.
@@ -121,10 +124,20 @@ class InverseLanes {
     return ~As<uint16_t>(magnitude << 16) & LoadRepeated<Words>(kLastLane);
   }
 
-  // A saturated sum is beyond the clamp either way.
+  IMX_INLINE static Words FullSizePrescale(Words values, int row) {
+    const auto& [left, right] = kFullSimd.prescale.factors[row];
+    const Signed removed = ByColumn(65536 - left, 65536 - right);
+#ifdef __AVX2__
+    if (left % 2 == 0) return values - As<uint16_t>(MulQ15(As<int16_t>(values), removed >> 1));
+#endif
+    return values - As<uint16_t>(MulHighRounded(As<int16_t>(values), removed));
+  }
+
+  // Lifts the range of entries to the top of the lanes, where saturation is the upper clamp.
   IMX_INLINE static Words Entries(Words line, int32_t rounding) {
-    const Signed shifted = AddSaturated(As<int16_t>(line), Broadcast<Signed>(128 * 64 + rounding));
-    return As<uint16_t>(Clamp(shifted, 0, 255 * 64) & ~63);
+    constexpr int16_t kLift = 256 * 64;
+    const Signed lifted = AddSaturated(As<int16_t>(line), Broadcast<Signed>(kLift + 128 * 64 + rounding));
+    return As<uint16_t>(Max(lifted, Broadcast<Signed>(kLift))) & (255 * 64);
   }
 
   IMX_INLINE static bool TryFullSize(const InverseCall& call, Batch batch) {
@@ -133,10 +146,7 @@ class InverseLanes {
     for (int row = 0; row < kBlockSize; ++row)
       rows[row] = Dequantise(call, batch.kind, batch.first, batch.last, row, risk);
     if (call.params.mismatchControl) rows[7] ^= MismatchToggle(rows);
-    for (int row = 0; row < kBlockSize; ++row) {
-      const auto& [left, right] = kFullSimd.prescale.factors[row];
-      rows[row] -= MulHighRounded(As<int16_t>(rows[row]), ByColumn(65536 - left, 65536 - right));
-    }
+    for (int row = 0; row < kBlockSize; ++row) rows[row] = FullSizePrescale(rows[row], row);
 
     risk |= EightPointRisk(rows);
     rows = Transpose(HorizontalPass<kFullSimd>(rows));
@@ -159,7 +169,9 @@ class InverseLanes {
                                             int second, Words& risk) {
     constexpr bool kLowPass = kArithmetic.columns == Columns::kLowPass;
     Line<Words> rows{};
-    for (int row = 0; row < kBlockSize; row += kLowPass ? 2 : 1) {
+#pragma GCC unroll 8  // makes the factors constants
+    for (int row = 0; row < kBlockSize; ++row) {
+      if (kLowPass && row % 2) continue;
       const auto& [left, right] = kArithmetic.prescale.factors[row];
       const Signed values = As<int16_t>(Dequantise(call, kind, first, second, row, risk));
       rows[row] = As<uint16_t>(MulHigh(values, ByColumn(left, right)))

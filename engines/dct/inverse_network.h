@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engines/dct/work_block.h"
+#include "engines/dct/block_lanes.h"
 #include "engines/lanes.h"
 
 namespace imx::dct {
@@ -36,28 +36,24 @@ IMX_INLINE I32x4 Multiply(I32x4 x, Multiplier m) {
   return (x * Whole(m) + high + ((low + m.rounding) >> 16)) << m.after;
 }
 
-// (a x b + 2^15) >> 16
-template <class V>
-IMX_INLINE auto MulHighRounded(V a, V b) {
-  return As<uint16_t>(MulHigh(a, b)) + (As<uint16_t>(MulLow(a, b)) >> 15);
-}
-
 // The lanes hold signed values, and are unsigned only so that sums may wrap. The result is right
-// modulo 2^16. Serves multipliers that truncate or round to nearest, and shift nothing before.
+// modulo 2^16. The multiplier shifts nothing before; it truncates, or has an even factor and
+// rounds to nearest.
 template <UnsignedWords V>
 IMX_INLINE V Multiply(V x, Multiplier m) {
   using Signed = Vector<int16_t, sizeof(V)>;
+  const Signed value = As<int16_t>(x);
+  uint16_t whole = Whole(m);
+  Signed part = MulHigh(value, Broadcast<Signed>(Fraction(m)));
+  if (m.rounding == kToNearest) {
 #ifdef __AVX2__
-  if (m.rounding == kToNearest && m.factor % 2 == 0) {
-    const __m256i fraction = _mm256_set1_epi16(static_cast<int16_t>(m.factor % (1 << 16) / 2));
-    const V part = As<uint16_t>(_mm256_mulhrs_epi16(reinterpret_cast<__m256i>(x), fraction));
-    return (x * static_cast<uint16_t>(m.factor >> 16) + part) << m.after;
-  }
+    whole = m.factor >> 16;
+    part = MulQ15(value, Broadcast<Signed>(m.factor % (1 << 16) / 2));
+#else
+    part = MulHighRounded(value, Broadcast<Signed>(Fraction(m)));
 #endif
-  const auto fraction = Broadcast<Signed>(Fraction(m));
-  const V part = m.rounding == kToNearest ? MulHighRounded(As<int16_t>(x), fraction)
-                                          : As<uint16_t>(MulHigh(As<int16_t>(x), fraction));
-  return (x * static_cast<uint16_t>(Whole(m)) + part) << m.after;
+  }
+  return (x * whole + As<uint16_t>(part)) << m.after;
 }
 
 // Each multiplier is 1 / (2 cos(k pi / 16)).
