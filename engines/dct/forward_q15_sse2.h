@@ -31,16 +31,20 @@ inline constexpr CoefficientOrder ScanToLaneTable = [] {
 template <size_t kBytes>
 class ForwardQ15Lanes {
  public:
+  // A whole transform is too long a chain for the processor to overlap with the next; half is not.
   IMX_INLINE static void TransformBlocks(const int16_t* input, int16_t* output, size_t blocks) {
-    for (size_t block = 0; block < blocks; block += kHalves<Words>) {
-      const size_t first = block * kBlockEntries;
-      const size_t second = block + 1 < blocks ? first + kBlockEntries : first;
-      Line<Words> rows;
-      for (int y = 0; y < kBlockSize; ++y) {
-        const size_t row = y * kBlockSize;
-        rows[y] = Clamp(LoadHalves<Words>(input + first + row, input + second + row), -128, 127);
+    const auto partner = [blocks](size_t block) { return block + 1 < blocks ? kBlockEntries : 0; };
+    for (size_t start = 0; start < blocks; start += kBlocksPerMacroblock) {
+      const size_t end = blocks - start < kBlocksPerMacroblock ? blocks : start + kBlocksPerMacroblock;
+      Line<Words> halfDone[kBlocksPerMacroblock];
+      for (size_t block = start; block < end; block += kHalves<Words>) {
+        const int16_t* const first = input + block * kBlockEntries;
+        halfDone[block - start] = RowPass(first, first + partner(block));
       }
-      StoreInScanOrder(Transform(rows), output + first, output + second, kEachRow);
+      for (size_t block = start; block < end; block += kHalves<Words>) {
+        int16_t* const first = output + block * kBlockEntries;
+        StoreInScanOrder(ColumnPass(halfDone[block - start]), first, first + partner(block), kEachRow);
+      }
     }
   }
 
@@ -93,7 +97,11 @@ class ForwardQ15Lanes {
     }
   }
 
-  IMX_INLINE static Line<Words> Transform(const Line<Words>& rows) {
+  // Gives a vector for each column of ColumnFrequencyTable.
+  IMX_INLINE static Line<Words> RowPass(const int16_t* first, const int16_t* second) {
+    Line<Words> rows;
+    for (int y = 0; y < kBlockSize; ++y)
+      rows[y] = Clamp(LoadHalves<Words>(first + y * kBlockSize, second + y * kBlockSize), -128, 127);
     const auto [g0, g4, f0, f1, d07, d34, d16, d25] = Fold(Transpose(Fold(rows)));
     const auto low =
         RowFrequencies(InterleaveLow(f0, f1), InterleaveLow(d07, d34), InterleaveLow(d16, d25));
@@ -102,9 +110,12 @@ class ForwardQ15Lanes {
     std::array<Words, 6> packed;
     for (int i = 0; i < 6; ++i) packed[i] = PackSigned(low[i], high[i]);
     const auto [u1, u2, u3, u5, u6, u7] = packed;
+    return {g0 * 4, u1, g4 * 4, u7, u2, u3, u5, u6};
+  }
 
-    const auto left = FinishColumns<true>(g0 * 4, u1, g4 * 4, u7);
-    const auto right = FinishColumns<false>(u2, u3, u5, u6);
+  IMX_INLINE static Line<Words> ColumnPass(const Line<Words>& c) {
+    const auto left = FinishColumns<true>(c[0], c[1], c[2], c[3]);
+    const auto right = FinishColumns<false>(c[4], c[5], c[6], c[7]);
     Line<Words> f = {left[0], left[1], left[2], left[3], right[0], right[1], right[2], right[3]};
     for (Words& value : f) value = (value + 4) >> 3;
     return f;

@@ -18,12 +18,19 @@ namespace imx::dct {
 template <size_t kBytes>
 class InverseLanes {
  public:
+  // A whole transform is too long a chain for the processor to overlap with the next; half is not.
   IMX_INLINE static void FullSize(const InverseCall& call) {
     for (int block = 0; block < call.blockCount;) {
-      const Batch batch = NextBatch(call, block, kHalves<Words>);
-      if (batch.kind != BlockKind::kSkipped && !TryFullSize(call, batch))
-        RunWide(FullSizeWide, call, batch);
-      block = batch.last + 1;
+      HalfDone started[kBlocksPerMacroblock];
+      int count = 0;
+      while (count < kBlocksPerMacroblock && block < call.blockCount) {
+        const Batch batch = NextBatch(call, block, kHalves<Words>);
+        if (batch.kind != BlockKind::kSkipped) StartFullSize(call, batch, started[count++]);
+        block = batch.last + 1;
+      }
+      for (int i = 0; i < count; ++i) {
+        if (!TryFinishFullSize(call, started[i])) RunWide(FullSizeWide, call, started[i].batch);
+      }
     }
   }
 
@@ -140,22 +147,29 @@ class InverseLanes {
     return As<uint16_t>(Max(lifted, Broadcast<Signed>(kLift))) & (255 * 64);
   }
 
-  IMX_INLINE static bool TryFullSize(const InverseCall& call, Batch batch) {
+  struct HalfDone {
+    Line<Words> columns;
+    Words risk;
+    Batch batch;
+  };
+
+  IMX_INLINE static void StartFullSize(const InverseCall& call, Batch batch, HalfDone& result) {
     Words risk{};
     Line<Words> rows;
     for (int row = 0; row < kBlockSize; ++row)
       rows[row] = Dequantise(call, batch.kind, batch.first, batch.last, row, risk);
     if (call.params.mismatchControl) rows[7] ^= MismatchToggle(rows);
     for (int row = 0; row < kBlockSize; ++row) rows[row] = FullSizePrescale(rows[row], row);
+    result = {HorizontalPass<kFullSimd>(rows), risk | EightPointRisk(rows), batch};
+  }
 
-    risk |= EightPointRisk(rows);
-    rows = Transpose(HorizontalPass<kFullSimd>(rows));
-    risk |= EightPointRisk(rows);
-    if (AnyBitSet(risk)) return false;
+  IMX_INLINE static bool TryFinishFullSize(const InverseCall& call, const HalfDone& work) {
+    Line<Words> rows = Transpose(work.columns);
+    if (AnyBitSet(work.risk | EightPointRisk(rows))) return false;
     rows = EightPoints(kFullSimd.vertical, rows);
 
-    uint16_t* const first = call.Output(batch.first);
-    uint16_t* const second = call.Output(batch.last);
+    uint16_t* const first = call.Output(work.batch.first);
+    uint16_t* const second = call.Output(work.batch.last);
     for (int y = 0; y < kBlockSize; ++y) {
       StoreHalves(first + y * kBlockSize, second + y * kBlockSize,
                   Entries(rows[y], kFullSimd.rounding[y]));
