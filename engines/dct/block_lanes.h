@@ -71,7 +71,8 @@ IMX_INLINE V MulHighRounded(V a, V b) {
 // (a x b + 2^14) >> 15, in one instruction.
 template <class V>
 IMX_INLINE V MulQ15(V a, V b) {
-  return As<int16_t>(_mm256_mulhrs_epi16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+  return As<int16_t>(
+      _mm256_mulhrs_epi16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
 }
 #endif
 

@@ -54,7 +54,7 @@ IMX_INLINE Rotations<V> Rotate(const Line<V>& folded) {
 
 // Rounds nothing, and serves 10-bit samples too.
 template <class V>
-Line<V> RowPassQ15(const Line<V>& x) {
+IMX_INLINE Line<V> RowPassQ15(const Line<V>& x) {
   const Line<V> folded = Fold(x);
   const auto [g2, g6, p, q, m, n] = Rotate(folded);
   return {folded[0] * 32768,
@@ -68,7 +68,7 @@ Line<V> RowPassQ15(const Line<V>& x) {
 }
 
 template <class V>
-Line<V> ColumnPassQ15(const Line<V>& c, int column) {
+IMX_INLINE Line<V> ColumnPassQ15(const Line<V>& c, int column) {
   Line<V> folded = Fold(c);
   for (V& value : folded) value = RoundShift<13>(value);
   const auto [g2, g6, p, q, m, n] = Rotate(folded);
@@ -91,7 +91,7 @@ Line<V> ColumnPassQ15(const Line<V>& c, int column) {
 
 // Halves its sums on the way, which makes room for the two further bits.
 template <class V>
-Line<V> ColumnPass10Bit(const Line<V>& c, int column) {
+IMX_INLINE Line<V> ColumnPass10Bit(const Line<V>& c, int column) {
   const V a07 = RoundShift<1>(c[0] + c[7]), a16 = RoundShift<1>(c[1] + c[6]);
   const V a25 = RoundShift<1>(c[2] + c[5]), a34 = RoundShift<1>(c[3] + c[4]);
   const V e0 = RoundShift<1>(a07 + a34), e1 = RoundShift<1>(a16 + a25);
@@ -124,7 +124,7 @@ Line<V> ColumnPass10Bit(const Line<V>& c, int column) {
 
 // The Q14 passes are Lee's factorisation: the factors are 1 / (2 cos(k pi / 16)) at various scales.
 template <class V>
-Line<V> RowPassQ14(const Line<V>& x) {
+IMX_INLINE Line<V> RowPassQ14(const Line<V>& x) {
   const auto [y0, y4, f0, f1, d07, d34, d16, d25] = Fold(x);
   const V e2 = RoundShift<15>(17734 * 32 * f0), e3 = RoundShift<14>(21407 * 32 * f1);
   const V y6 = RoundShift<15>(kCos4 * (e2 - e3));
@@ -145,7 +145,7 @@ inline constexpr int32_t Q14ScaleTable[2][kBlockSize] = {
     {11585, 16384, 16384, 16384, 11585, 16384, 16384, 16384}};
 
 template <class V>
-Line<V> ColumnPassQ14(const Line<V>& c, int column) {
+IMX_INLINE Line<V> ColumnPassQ14(const Line<V>& c, int column) {
   const V a07 = RoundShift<1>(c[0] + c[7]), a16 = RoundShift<1>(c[1] + c[6]);
   const V a25 = RoundShift<1>(c[2] + c[5]), a34 = RoundShift<1>(c[3] + c[4]);
   const V s0 = a07 + a34, s1 = a16 + a25;
@@ -176,14 +176,16 @@ WorkBlock TwoPasses(const int16_t* samples, int bitDepth) {
   block = Transposed(block);
   TransformColumns<V>(block, [](const Line<V>& row, int) { return kRowPass(row); });
   block = Transposed(block);
-  TransformColumns<V>(block, kColumnPass);
+  TransformColumns<V>(block, [](const Line<V>& c, int column) { return kColumnPass(c, column); });
   return block;
 }
 
 inline WorkBlock SortColumns(const WorkBlock& block) {
   WorkBlock sorted;
-  for (int i = 0; i < kBlockEntries; ++i)
-    sorted[i - i % kBlockSize + ColumnFrequencyTable[i % kBlockSize]] = block[i];
+  for (int row = 0; row < kBlockEntries; row += kBlockSize) {
+    for (int column = 0; column < kBlockSize; ++column)
+      sorted[row + ColumnFrequencyTable[column]] = block[row + column];
+  }
   return sorted;
 }
 

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "engines/dct/block_lanes.h"
 #include "engines/dct/forward_passes.h"
@@ -28,6 +27,29 @@ inline constexpr CoefficientOrder ScanToLaneTable = [] {
   return table;
 }();
 
+// The same as byte shuffles, by row of the scan and by vector. An index of -1 gives zero.
+struct ScanShuffle {
+  alignas(32) int8_t bytes[32];
+  bool needed;
+};
+
+inline constexpr auto ScanShuffleTable = [] {
+  struct {
+    ScanShuffle byRow[kBlockSize][kBlockSize];
+  } table{};
+  for (int row = 0; row < kBlockSize; ++row) {
+    for (int vector = 0; vector < kBlockSize; ++vector) {
+      ScanShuffle& shuffle = table.byRow[row][vector];
+      for (int byte = 0; byte < 32; ++byte) {
+        const int source = ScanToLaneTable[row * kBlockSize + byte % 16 / 2];
+        shuffle.bytes[byte] = source / 8 == vector ? source % 8 * 2 + byte % 2 : -1;
+        shuffle.needed |= source / 8 == vector;
+      }
+    }
+  }
+  return table;
+}();
+
 template <size_t kBytes>
 class ForwardQ15Lanes {
  public:
@@ -35,7 +57,8 @@ class ForwardQ15Lanes {
   IMX_INLINE static void TransformBlocks(const int16_t* input, int16_t* output, size_t blocks) {
     const auto partner = [blocks](size_t block) { return block + 1 < blocks ? kBlockEntries : 0; };
     for (size_t start = 0; start < blocks; start += kBlocksPerMacroblock) {
-      const size_t end = blocks - start < kBlocksPerMacroblock ? blocks : start + kBlocksPerMacroblock;
+      const size_t end =
+          blocks - start < kBlocksPerMacroblock ? blocks : start + kBlocksPerMacroblock;
       Line<Words> halfDone[kBlocksPerMacroblock];
       for (size_t block = start; block < end; block += kHalves<Words>) {
         const int16_t* const first = input + block * kBlockEntries;
@@ -43,7 +66,7 @@ class ForwardQ15Lanes {
       }
       for (size_t block = start; block < end; block += kHalves<Words>) {
         int16_t* const first = output + block * kBlockEntries;
-        StoreInScanOrder(ColumnPass(halfDone[block - start]), first, first + partner(block), kEachRow);
+        StoreInScanOrder(ColumnPass(halfDone[block - start]), first, first + partner(block));
       }
     }
   }
@@ -51,7 +74,6 @@ class ForwardQ15Lanes {
  private:
   using Words = Vector<int16_t, kBytes>;
   using Sums = Vector<int32_t, kBytes>;
-  static constexpr std::make_integer_sequence<int, kBlockSize> kEachRow{};
 
   IMX_INLINE static Sums Dot(Words pairs, int16_t first, int16_t second) {
     return MulAddPairs(pairs, BroadcastPair<Words>(first, second));
@@ -101,7 +123,8 @@ class ForwardQ15Lanes {
   IMX_INLINE static Line<Words> RowPass(const int16_t* first, const int16_t* second) {
     Line<Words> rows;
     for (int y = 0; y < kBlockSize; ++y)
-      rows[y] = Clamp(LoadHalves<Words>(first + y * kBlockSize, second + y * kBlockSize), -128, 127);
+      rows[y] =
+          Clamp(LoadHalves<Words>(first + y * kBlockSize, second + y * kBlockSize), -128, 127);
     const auto [g0, g4, f0, f1, d07, d34, d16, d25] = Fold(Transpose(Fold(rows)));
     const auto low =
         RowFrequencies(InterleaveLow(f0, f1), InterleaveLow(d07, d34), InterleaveLow(d16, d25));
@@ -121,43 +144,31 @@ class ForwardQ15Lanes {
     return f;
   }
 
-  template <int kPosition>
-  static constexpr int kSource = ScanToLaneTable[kPosition];
-
 #ifdef __AVX2__
-  // Moves into place what vector kVector has for row kRow of the scan; the other lanes are zero.
-  template <int kRow, int kVector, int... kLane>
-  IMX_INLINE static Words Contribution(Words v, std::integer_sequence<int, kLane...> /*lanes*/) {
-    if constexpr (((kSource<8 * kRow + kLane> / 8 != kVector) && ...)) return Words{};
-    constexpr int16_t kNothing = -1;
-    constexpr int16_t kPick[] = {(kSource<8 * kRow + kLane> / 8 == kVector
-                                      ? int16_t{0x0100 + 0x0202 * (kSource<8 * kRow + kLane> % 8)}
-                                      : kNothing)...};
-    const Words bytes = {kPick[kLane]..., kPick[kLane]...};
-    return reinterpret_cast<Words>(
-        _mm256_shuffle_epi8(reinterpret_cast<__m256i>(v), reinterpret_cast<__m256i>(bytes)));
-  }
-
-  template <int kRow, int... kVector>
-  IMX_INLINE static Words ScanRow(const Line<Words>& f,
-                                  std::integer_sequence<int, kVector...> lanes) {
-    return (Contribution<kRow, kVector>(f[kVector], lanes) | ...);
+  // Each row of the scan is gathered with one shuffle from every vector that has a part in it.
+  IMX_INLINE static void StoreInScanOrder(const Line<Words>& f, int16_t* first, int16_t* second) {
+#pragma GCC unroll 8
+    for (int row = 0; row < kBlockSize; ++row) {
+      __m256i gathered{};
+#pragma GCC unroll 8
+      for (int vector = 0; vector < kBlockSize; ++vector) {
+        const ScanShuffle& shuffle = ScanShuffleTable.byRow[row][vector];
+        if (shuffle.needed)
+          gathered |= _mm256_shuffle_epi8(reinterpret_cast<__m256i>(f[vector]),
+                                          Load<__m256i>(shuffle.bytes));
+      }
+      StoreHalves(first + row * kBlockSize, second + row * kBlockSize, gathered);
+    }
   }
 #else
-  // SSE2 has no general shuffle: lane by lane.
-  template <int kRow, int... kLane>
-  IMX_INLINE static Words ScanRow(const Line<Words>& f,
-                                  std::integer_sequence<int, kLane...> /*lanes*/) {
-    return Words{f[kSource<8 * kRow + kLane> / 8][kSource<8 * kRow + kLane> % 8]...};
+  // SSE2 has no general shuffle.
+  IMX_INLINE static void StoreInScanOrder(const Line<Words>& f, int16_t* first,
+                                          int16_t* /*second*/) {
+    const auto* const lanes = reinterpret_cast<const uint8_t*>(&f);
+    for (int i = 0; i < kBlockEntries; ++i)
+      first[i] = Load<int16_t>(lanes + sizeof(int16_t) * ScanToLaneTable[i]);
   }
 #endif
-
-  template <int... kRow>
-  IMX_INLINE static void StoreInScanOrder(const Line<Words>& f, int16_t* first, int16_t* second,
-                                          std::integer_sequence<int, kRow...> rows) {
-    (StoreHalves(first + kRow * kBlockSize, second + kRow * kBlockSize, ScanRow<kRow>(f, rows)),
-     ...);
-  }
 };
 
 }  // namespace imx::dct

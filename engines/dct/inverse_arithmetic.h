@@ -189,6 +189,7 @@ IMX_INLINE Line<V> HorizontalPass(const Line<V>& a) {
 template <const Arithmetic& kArithmetic, class V>
 WorkBlock InverseWide(WorkBlock block) {
   const Prescale& prescale = kArithmetic.prescale;
+#pragma GCC unroll 64  // makes the factors constants
   for (int i = 0; i < kBlockEntries; ++i) {
     const int32_t factor = prescale.factors[i / kBlockSize][i % kBlockSize >= 2];
     block[i] = Multiply(block[i], {factor, prescale.rounding, 0, prescale.after});

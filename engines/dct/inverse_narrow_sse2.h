@@ -143,7 +143,8 @@ class InverseLanes {
   // Lifts the range of entries to the top of the lanes, where saturation is the upper clamp.
   IMX_INLINE static Words Entries(Words line, int32_t rounding) {
     constexpr int16_t kLift = 256 * 64;
-    const Signed lifted = AddSaturated(As<int16_t>(line), Broadcast<Signed>(kLift + 128 * 64 + rounding));
+    const Signed lifted =
+        AddSaturated(As<int16_t>(line), Broadcast<Signed>(kLift + 128 * 64 + rounding));
     return As<uint16_t>(Max(lifted, Broadcast<Signed>(kLift))) & (255 * 64);
   }
 
