@@ -1,5 +1,6 @@
 // Blocks held in eight vectors of 16-bit lanes, a row to a vector. A 32-byte vector holds the same
-// row of two blocks, one in each half; a 16-byte vector ignores the second block.
+// row of two blocks, one in each half; a 16-byte vector ignores the second block. Files built for
+// AVX2 use these operations on 32-byte vectors only.
 #pragma once
 
 #include <array>

@@ -53,7 +53,8 @@ inline constexpr auto ScanShuffleTable = [] {
 template <size_t kBytes>
 class ForwardQ15Lanes {
  public:
-  // A whole transform is too long a chain for the processor to overlap with the next; half is not.
+  // Takes a macroblock through one pass at a time: a whole transform is too long a chain for the
+  // processor to overlap with the next. An odd block out fills both halves of its vectors.
   IMX_INLINE static void TransformBlocks(const int16_t* input, int16_t* output, size_t blocks) {
     const auto partner = [blocks](size_t block) { return block + 1 < blocks ? kBlockEntries : 0; };
     for (size_t start = 0; start < blocks; start += kBlocksPerMacroblock) {
@@ -100,7 +101,8 @@ class ForwardQ15Lanes {
     return PackSigned(RoundShift<15>(a), RoundShift<15>(b));
   }
 
-  // The rest of the column pass for four columns, to three fraction bits.
+  // The rest of the column pass for four columns, to three fraction bits. Gives vertical
+  // frequencies 0 and 4 in alternate lanes, then 2 and 6, 1 and 7, and 3 and 5 in groups of four.
   template <bool kEnlarged>
   IMX_INLINE static std::array<Words, 4> FinishColumns(Words a, Words b, Words c, Words d) {
     const auto [g0g4, f0f1, d07d34, d16d25] = TransposePairs(a, b, c, d);
@@ -122,9 +124,10 @@ class ForwardQ15Lanes {
   // Gives a vector for each column of ColumnFrequencyTable.
   IMX_INLINE static Line<Words> RowPass(const int16_t* first, const int16_t* second) {
     Line<Words> rows;
-    for (int y = 0; y < kBlockSize; ++y)
-      rows[y] =
-          Clamp(LoadHalves<Words>(first + y * kBlockSize, second + y * kBlockSize), -128, 127);
+    for (int y = 0; y < kBlockSize; ++y) {
+      const Words samples = LoadHalves<Words>(first + y * kBlockSize, second + y * kBlockSize);
+      rows[y] = Clamp(samples, -128, 127);
+    }
     const auto [g0, g4, f0, f1, d07, d34, d16, d25] = Fold(Transpose(Fold(rows)));
     const auto low =
         RowFrequencies(InterleaveLow(f0, f1), InterleaveLow(d07, d34), InterleaveLow(d16, d25));

@@ -18,7 +18,8 @@ namespace imx::dct {
 template <size_t kBytes>
 class InverseLanes {
  public:
-  // A whole transform is too long a chain for the processor to overlap with the next; half is not.
+  // Starts a macroblock's blocks before it finishes any: a whole transform is too long a chain for
+  // the processor to overlap with the next.
   IMX_INLINE static void FullSize(const InverseCall& call) {
     for (int block = 0; block < call.blockCount;) {
       HalfDone started[kBlocksPerMacroblock];
@@ -76,8 +77,9 @@ class InverseLanes {
 
   // Overflow.
 
-  // No value that EightPoints multiplies or returns holds more than once inputs 0, 1, 3 and 7, or
-  // more than twice the others. The margin covers all its rounding.
+  // Every value that EightPoints multiplies or returns is a weighted sum of its inputs, in which
+  // inputs 0, 1, 3 and 7 weigh at most 1 and the others less than 2. The margin covers the
+  // rounding.
   IMX_INLINE static Words Excess(Words once, Words twice) {
     constexpr uint16_t kLimit = INT16_MAX - 255;
     return SubSaturated(AddSaturated(AddSaturated(once, twice), twice), Broadcast<Words>(kLimit));
@@ -106,9 +108,9 @@ class InverseLanes {
     const auto levels = LoadHalves<Signed>(call.Input(first) + offset, call.Input(second) + offset);
     const auto weights = LoadRepeated<Signed>(call.Matrix(kind) + offset);
 #ifdef __AVX2__
-    risk |= As<uint16_t>(MulQ15(levels, weights));  // zero within 15 bits: cheaper, and enough
+    risk |= As<uint16_t>(MulQ15(levels, weights));  // zero if the product fits 15 bits
 #else
-    risk |= As<uint16_t>(MulHighRounded(levels, weights));  // zero within 16 bits
+    risk |= As<uint16_t>(MulHighRounded(levels, weights));  // zero if it fits 16 bits
 #endif
     return As<uint16_t>(MulLow(levels, weights));
   }
@@ -131,6 +133,7 @@ class InverseLanes {
     return ~As<uint16_t>(magnitude << 16) & LoadRepeated<Words>(kLastLane);
   }
 
+  // The factors of kFullSimd are too large for a lane, but what they take away is not.
   IMX_INLINE static Words FullSizePrescale(Words values, int row) {
     const auto& [left, right] = kFullSimd.prescale.factors[row];
     const Signed removed = ByColumn(65536 - left, 65536 - right);
