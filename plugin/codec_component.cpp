@@ -48,7 +48,7 @@ uint32_t CCMQuorMPEG2IMXCodec::SetValue(const Guid& key, uint16_t /*value*/) {
   return EncodesOrDecodes() ? CM_ERR_NONE : CM_ERR_INVALID_CODEC_OPERATION;
 }
 
-uint32_t CCMQuorMPEG2IMXCodec::GetValue(const Guid& key, uint32_t* out) const {
+uint32_t CCMQuorMPEG2IMXCodec::GetValue(const Guid& key, uint32_t* out) {
   if (out == nullptr) return CM_ERR_INVALID_PARAMETER;
   if (key != kAttrCodecA && key != kAttrCodecB) return CM_ERR_ATTRIBUTE_NOT_FOUND;
   if (!EncodesOrDecodes()) return CM_ERR_INVALID_CODEC_OPERATION;
@@ -56,7 +56,7 @@ uint32_t CCMQuorMPEG2IMXCodec::GetValue(const Guid& key, uint32_t* out) const {
   return CM_ERR_NONE;
 }
 
-uint32_t CCMQuorMPEG2IMXCodec::GetValue(const Guid& key, uint16_t* out) const {
+uint32_t CCMQuorMPEG2IMXCodec::GetValue(const Guid& key, uint16_t* out) {
   if (out == nullptr) return CM_ERR_INVALID_PARAMETER;
   if (key != kAttrCodecC && key != kAttrCodecD) return CM_ERR_ATTRIBUTE_NOT_FOUND;
   *out = key == kAttrCodecC ? kAttributeC : kAttributeD;

@@ -126,8 +126,8 @@ class CCMQuorMPEG2IMXCodec final : public AttributeForwarder<CCMQuorMPEG2IMXCode
   // These two types serve the codec attributes A to D, and never reach the property store.
   uint32_t SetValue(const Guid& key, uint32_t value);
   uint32_t SetValue(const Guid& key, uint16_t value);
-  uint32_t GetValue(const Guid& key, uint32_t* out) const;
-  uint32_t GetValue(const Guid& key, uint16_t* out) const;
+  uint32_t GetValue(const Guid& key, uint32_t* out);
+  uint32_t GetValue(const Guid& key, uint16_t* out);
 
   uint32_t CheckFrame(const void* input, const void* output, const char* nullPointerText);
   uint32_t ReportEngineError(int32_t engineResult, const char* format);
