@@ -14,9 +14,9 @@ constexpr char kWrongModeText[] = "Invalid Codec operation \n";
 constexpr char kDescribeFailedText[] = "Transform uncompressed to codec input could not be done.\n";
 constexpr char kEncodeFailedText[] = "Encode frame failed.\n";
 
-// Beside a picture, metadata is optional: a codec without it does not fail the frame.
-uint32_t IgnoringUnsupported(uint32_t result) {
-  return result == CM_ERR_NOT_SUPPORTED ? CM_ERR_NONE : result;
+// Beside a picture, metadata is optional: only a missing buffer fails the frame.
+uint32_t BestEffort(uint32_t result) {
+  return result == CM_ERR_INVALID_PARAMETER ? result : CM_ERR_NONE;
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ uint32_t CCMCodec::Encode(ICMBufferDescriptor& input, ICMBufferDescriptor& outpu
     return Fail(result, kDescribeFailedText);
   }
   if (const uint32_t result = EncodeFrame(raster, output)) return Fail(result, kEncodeFailedText);
-  return metaData ? IgnoringUnsupported(Insert(*metaData, output)) : CM_ERR_NONE;
+  return metaData ? BestEffort(Insert(*metaData, output)) : CM_ERR_NONE;
 }
 
 uint32_t CCMCodec::Decode(ICMBufferDescriptor& input, ICMBufferDescriptor& output,
@@ -84,7 +84,7 @@ uint32_t CCMCodec::Decode(ICMBufferDescriptor& input, ICMBufferDescriptor& outpu
     return Fail(result, "Decode frame failed.\n");
   }
   if (metaData != nullptr) {
-    if (const uint32_t result = IgnoringUnsupported(Extract(input, *metaData))) return result;
+    if (const uint32_t result = BestEffort(Extract(input, *metaData))) return result;
   }
   return Checked(transmogrifier->TransformOutput(&raster, &output),
                  "Transform codec output to uncompressed could not be done.\n");
