@@ -43,7 +43,7 @@ constexpr DcTable<uint8_t> LumaDcLengthTable = LengthsOf(LumaDcCodeTable);
 constexpr DcTable<uint8_t> ChromaDcLengthTable = LengthsOf(ChromaDcCodeTable);
 
 constexpr decltype(AcCodeTable) AcCodeTable = [] {
-  std::array<Codeword, AcCodeTable.size()> table{};
+  std::array<Codeword, std::tuple_size_v<decltype(AcCodeTable)>> table{};
   for (int level = -kEscapeLevel; level <= kEscapeLevel; ++level) {
     const uint32_t levelBits = level & ((1 << kEscapeLevelBits) - 1);
     for (int run = 0; run < kBlockEntries && level != 0; ++run) {
@@ -59,7 +59,7 @@ constexpr decltype(AcCodeTable) AcCodeTable = [] {
 }();
 
 constexpr decltype(AcLengthTable) AcLengthTable = [] {
-  std::array<uint8_t, AcLengthTable.size()> table{};
+  std::array<uint8_t, std::tuple_size_v<decltype(AcLengthTable)>> table{};
   for (size_t i = 0; i < table.size(); ++i) table[i] = LengthOf(AcCodeTable[AcIndex(0, 0) + i]);
   return table;
 }();
