@@ -1,4 +1,4 @@
-// How a macroblock's size falls as its quantiser scale rises, and the arithmetic to work with that.
+// How a macroblock's size falls as its quantiser scale rises.
 #pragma once
 
 #include <algorithm>
@@ -7,12 +7,10 @@
 #include <cstdint>
 
 #include "Source/MPEG2IMX/encoder/block_codes.h"
+#include "Source/MPEG2IMX/encoder/logarithm.h"
 #include "Source/MPEG2IMX/encoder/quantiser_scales.h"
 
 namespace imx {
-
-// logf, the same everywhere: C libraries differ in its last bit, and a frame's bytes would follow.
-inline float SingleLog(double value) { return static_cast<float>(std::log(value)); }
 
 // Truncates. A model may extrapolate to anything, so the result is limited to +-2^29, which leaves
 // room for a few additions, and is 0 for NaN.
@@ -22,7 +20,7 @@ inline int32_t ToInt(double value) {
 }
 
 // By index into kScales.
-inline const std::array<float, kScaleCount> quantiserLogs = [] {
+inline constexpr std::array<float, kScaleCount> quantiserLogs = [] {
   std::array<float, kScaleCount> logs{};
   std::ranges::transform(kScales, logs.begin(), SingleLog);
   return logs;
@@ -31,7 +29,8 @@ inline const std::array<float, kScaleCount> quantiserLogs = [] {
 // ln(bits) = modelIntercept + modelSlope x ln(scale).
 struct BitModel {
   // The line from the size at scale 1 to the floor, which a macroblock is taken to reach at the
-  // scale that equals its largest level. Flat if that level is 1 or less.
+  // scale that equals its largest level. Flat if that level is 1 or less. The logarithms
+  // have single precision; the slope is worked out from them as a Real.
   template <class Real = float>
   static BitModel Through(const CodeSize& finest) {
     const Real intercept = SingleLog(finest.totalBits);
@@ -39,7 +38,7 @@ struct BitModel {
     return {intercept, (SingleLog(finest.FloorBits()) - intercept) / SingleLog(finest.maxLevel)};
   }
 
-  double BitsAt(double logScale) const { return std::exp(modelIntercept + modelSlope * logScale); }
+  double BitsAt(double logScale) const { return Exp(modelIntercept + modelSlope * logScale); }
   double LogScaleFor(double logBits) const { return (logBits - modelIntercept) / modelSlope; }
 
   double modelIntercept;

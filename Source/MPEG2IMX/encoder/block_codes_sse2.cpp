@@ -81,8 +81,11 @@ CodeSize CountMacroblockBitsSimd(const LevelBuffer& levels) {
 
   CodeSize size{.dcBits = CountDcBits(levels), .maxLevel = LargestLane(largest)};
   size.totalBits = size.FloorBits();
-  for (int entry = kLanes; entry < kMacroblockEntries; ++entry)
-    size.totalBits += AcLengthTable[indices[entry]];
+  for (int entry = kLanes; entry < kMacroblockEntries; entry += kLanes) {
+    int32_t bits = 0;
+    for (int block = 0; block < kLanes; ++block) bits += AcLengthTable[indices[entry + block]];
+    size.totalBits += bits;
+  }
   return size;
 }
 

@@ -10,7 +10,7 @@ namespace {
 // ln(scale) = (offset + lambda) x gain, with one Lagrange parameter for the frame.
 struct OptimalScale {
   explicit OptimalScale(const BitModel& model)
-      : offset(model.modelIntercept - std::numbers::ln2 + std::log(-model.modelSlope)),
+      : offset(model.modelIntercept - std::numbers::ln2 + Log(-model.modelSlope)),
         gain(1 / (2 - model.modelSlope)) {}
 
   double LogAt(double lambda) const { return (offset + lambda) * gain; }
@@ -30,8 +30,8 @@ double SolveLambda(std::span<const MacroblockRecord> records, int32_t targetBits
     bitsAtZero += record.model.BitsAt(scale.LogAt(0));
     bitsAtProbe += record.model.BitsAt(scale.LogAt(kProbe));
   }
-  const double logAtProbe = std::log(bitsAtProbe);
-  const double slope = (logAtProbe - std::log(bitsAtZero)) / kProbe;
+  const double logAtProbe = Log(bitsAtProbe);
+  const double slope = (logAtProbe - Log(bitsAtZero)) / kProbe;
   return (SingleLog(targetBits) - (logAtProbe - kProbe * slope)) / slope;
 }
 
@@ -82,7 +82,7 @@ void QuantiserPlanner::SolveQuantiserPlan(bool noScaling) {
   for (MacroblockRecord& record : store.Records()) {
     if (record.easyMacroblock) continue;
     const double logScale = OptimalScale(record.model).LogAt(lambda);
-    record.plannedQuantiser = std::exp(logScale);
+    record.plannedQuantiser = Exp(logScale);
     record.plannedBits = record.model.BitsAt(logScale);
     plannedBits += record.plannedBits;
   }

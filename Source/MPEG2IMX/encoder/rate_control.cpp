@@ -18,7 +18,7 @@ int32_t PlannedBits(const MacroblockRecord& record) { return ToInt(record.planne
 
 int ChooseQuantiserFromModel(const BitModel& model, double targetBits) {
   if (targetBits <= 0) targetBits = 1;
-  const double logScale = model.LogScaleFor(std::log(targetBits));
+  const double logScale = model.LogScaleFor(Log(targetBits));
   int index = 0;
   while (index < kScaleCount - 1 && !(logScale <= quantiserLogs[index])) ++index;
 

@@ -1,7 +1,7 @@
 #include "Source/MPEG2IMX/encoder/rate_distortion.h"
 
-#include <cmath>
 #include <limits>
+
 
 namespace imx {
 namespace {
@@ -292,7 +292,7 @@ int32_t RateDistortionAllocator::Adjust(int macroblock, const BitModel& model, i
   if (target <= 0) {
     wanted += (record.zeroQuantiser - scale) * 0.5;
   } else if (model.modelSlope != 0) {
-    wanted = std::exp(model.LogScaleFor(SingleLog(target)));
+    wanted = Exp(model.LogScaleFor(SingleLog(target)));
   }
   const int32_t rounded = ToInt(std::min<double>(wanted, scale + stepLimit) + 0.5);
   return record.quantiserScale =
