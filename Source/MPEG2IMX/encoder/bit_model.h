@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "Source/MPEG2IMX/encoder/block_codes.h"
 #include "Source/MPEG2IMX/encoder/logarithm.h"
@@ -43,6 +44,21 @@ struct BitModel {
 
   double modelIntercept;
   double modelSlope;
+};
+
+// Minimising the sum of squared scales for a given sum of bits puts every macroblock at
+// ln(scale) = (offset + lambda) x gain, with one Lagrange parameter for the frame.
+struct OptimalScale {
+  // For a model that falls.
+  static OptimalScale Of(const BitModel& model) {
+    return {model.modelIntercept - std::numbers::ln2 + Log(-model.modelSlope),
+            1 / (2 - model.modelSlope)};
+  }
+
+  double LogAt(double lambda) const { return (offset + lambda) * gain; }
+
+  double offset;
+  double gain;
 };
 
 }  // namespace imx

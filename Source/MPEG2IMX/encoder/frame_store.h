@@ -15,6 +15,7 @@ namespace imx {
 // Bits are those of the macroblock's block codes alone.
 struct MacroblockRecord {
   BitModel model;
+  OptimalScale optimum;
   double plannedQuantiser;  // a scale, not yet one that a slice can signal
   double plannedBits;
   int32_t firstPassBits;  // at scale 1

@@ -1,23 +1,9 @@
 #include "Source/MPEG2IMX/encoder/planner.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace imx {
 namespace {
-
-// Minimising the sum of squared scales for a given sum of bits puts every macroblock at
-// ln(scale) = (offset + lambda) x gain, with one Lagrange parameter for the frame.
-struct OptimalScale {
-  explicit OptimalScale(const BitModel& model)
-      : offset(model.modelIntercept - std::numbers::ln2 + Log(-model.modelSlope)),
-        gain(1 / (2 - model.modelSlope)) {}
-
-  double LogAt(double lambda) const { return (offset + lambda) * gain; }
-
-  double offset;
-  double gain;
-};
 
 // The logarithm of the frame's bits is nearly linear in lambda: one secant step finds it.
 double SolveLambda(std::span<const MacroblockRecord> records, int32_t targetBits) {
@@ -26,9 +12,8 @@ double SolveLambda(std::span<const MacroblockRecord> records, int32_t targetBits
   double bitsAtProbe = 0;
   for (const MacroblockRecord& record : records) {
     if (record.easyMacroblock) continue;
-    const OptimalScale scale(record.model);
-    bitsAtZero += record.model.BitsAt(scale.LogAt(0));
-    bitsAtProbe += record.model.BitsAt(scale.LogAt(kProbe));
+    bitsAtZero += record.model.BitsAt(record.optimum.LogAt(0));
+    bitsAtProbe += record.model.BitsAt(record.optimum.LogAt(kProbe));
   }
   const double logAtProbe = Log(bitsAtProbe);
   const double slope = (logAtProbe - Log(bitsAtZero)) / kProbe;
@@ -75,13 +60,16 @@ void QuantiserPlanner::Analyse(CodePath path) {
 }
 
 void QuantiserPlanner::SolveQuantiserPlan(bool noScaling) {
+  for (MacroblockRecord& record : store.Records()) {
+    if (!record.easyMacroblock) record.optimum = OptimalScale::Of(record.model);
+  }
   const int32_t availableBits = budget.targetBits - easyBitsTotal;
   const double lambda = SolveLambda(store.Records(), availableBits);
 
   double plannedBits = 0;
   for (MacroblockRecord& record : store.Records()) {
     if (record.easyMacroblock) continue;
-    const double logScale = OptimalScale(record.model).LogAt(lambda);
+    const double logScale = record.optimum.LogAt(lambda);
     record.plannedQuantiser = Exp(logScale);
     record.plannedBits = record.model.BitsAt(logScale);
     plannedBits += record.plannedBits;
