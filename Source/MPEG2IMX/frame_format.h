@@ -47,6 +47,13 @@ inline constexpr uint32_t kIntraDcPrecision = 2;  // 10 bits
 inline constexpr int kCodedWidth = 720;
 inline constexpr int kMbColumns = kCodedWidth / kMacroblockSize;
 
+// A macroblock's blocks are Y0 Y1 Y2 Y3 Cb0 Cr0 Cb1 Cr1; its components are 0 = Y, 1 = Cb, 2 = Cr.
+inline constexpr int kLumaBlocks = 4;
+inline constexpr int kLumaComponent = 0;
+constexpr int ComponentOf(int block) {
+  return block < kLumaBlocks ? kLumaComponent : 1 + block % 2;
+}
+
 struct VideoStandard {
   DF_SignalStandard_t signalStandard;
   int codedHeight;

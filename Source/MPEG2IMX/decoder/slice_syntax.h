@@ -5,14 +5,10 @@
 
 #include "Source/MPEG2IMX/decoder/bit_reader.h"
 #include "Source/MPEG2IMX/decoder/vlc_tables.h"
+#include "Source/MPEG2IMX/frame_format.h"
 #include "tables/engine_results.h"
 
 namespace imx {
-
-inline constexpr int kLumaBlocks = 4;
-
-// 0 for luma, 1 for Cb and 2 for Cr: the block's DC predictor.
-constexpr int ComponentOf(int block) { return block < kLumaBlocks ? 0 : 1 + block % 2; }
 
 inline uint8_t ReadQuantiserScale(BitReader& reader) {
   return QuantiserScaleByteTable[reader.Read(5)];

@@ -4,7 +4,7 @@
 
 namespace imx {
 
-CodeSize CountBlockBits(const int16_t* levels, Component component, DcPredictors* dcPredictors) {
+CodeSize CountBlockBits(const int16_t* levels, int component, DcPredictors* dcPredictors) {
   CodeSize size;
   if (dcPredictors) size.dcBits = LengthOf(dcPredictors->Code(component, levels[0]));
   size.totalBits = size.dcBits;
@@ -18,8 +18,7 @@ CodeSize CountMacroblockBits(const LevelBuffer& levels) {
   CodeSize size;
   DcPredictors dcPredictors;
   for (int block = 0; block < kBlocksPerMacroblock; ++block)
-    size.Add(
-        CountBlockBits(&levels[block * kBlockEntries], BlockComponentTable[block], &dcPredictors));
+    size.Add(CountBlockBits(&levels[block * kBlockEntries], ComponentOf(block), &dcPredictors));
   return size;
 }
 

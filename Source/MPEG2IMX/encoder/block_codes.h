@@ -12,22 +12,18 @@ namespace imx {
 // Eight blocks in zig-zag order. DC levels lie within +-1023 and AC levels within +-2047.
 using LevelBuffer = BlockBuffer<int16_t>;
 
-enum Component { kLuma, kCb, kCr };
-inline constexpr std::array<Component, kBlocksPerMacroblock> BlockComponentTable = {
-    kLuma, kLuma, kLuma, kLuma, kCb, kCr, kCb, kCr};
-
 // Every macroblock is a slice, and so starts with fresh predictors.
 class DcPredictors {
  public:
   // Of the component's next block.
-  int Differential(Component component, int level) {
+  int Differential(int component, int level) {
     const int differential = level - previous[component];
     previous[component] = level;
     return differential;
   }
 
-  Codeword Code(Component component, int level) {
-    const auto& table = component == kLuma ? LumaDcCodeTable : ChromaDcCodeTable;
+  Codeword Code(int component, int level) {
+    const auto& table = component == kLumaComponent ? LumaDcCodeTable : ChromaDcCodeTable;
     return table[Differential(component, level)];
   }
 
@@ -68,7 +64,7 @@ struct CodeSize {
 };
 
 // Without predictors, the DC code is left out.
-CodeSize CountBlockBits(const int16_t* levels, Component component, DcPredictors* dcPredictors);
+CodeSize CountBlockBits(const int16_t* levels, int component, DcPredictors* dcPredictors);
 CodeSize CountMacroblockBits(const LevelBuffer& levels);
 CodeSize CountMacroblockBitsSimd(const LevelBuffer& levels);
 

@@ -16,8 +16,8 @@ int32_t CountDcBits(const LevelBuffer& levels) {
   DcPredictors dcPredictors;
   int32_t bits = 0;
   for (int block = 0; block < kBlocksPerMacroblock; ++block) {
-    const Component component = BlockComponentTable[block];
-    const auto& lengths = component == kLuma ? LumaDcLengthTable : ChromaDcLengthTable;
+    const int component = ComponentOf(block);
+    const auto& lengths = component == kLumaComponent ? LumaDcLengthTable : ChromaDcLengthTable;
     bits += lengths[dcPredictors.Differential(component, levels[block * kBlockEntries])];
   }
   return bits;
@@ -102,7 +102,7 @@ int32_t BuildMacroblockCodewords(const LevelBuffer& levels, CodewordList& list) 
   };
   DcPredictors dcPredictors;
   for (int block = 0; block < kBlocksPerMacroblock; ++block) {
-    append(dcPredictors.Code(BlockComponentTable[block], levels[block * kBlockEntries]));
+    append(dcPredictors.Code(ComponentOf(block), levels[block * kBlockEntries]));
     const auto& [index, excess, coded] = prepared[block];
     size_t previous = 0;
     for (uint64_t left = coded; left != 0; left &= left - 1) {

@@ -42,8 +42,8 @@ constexpr DcTable<Codeword> ChromaDcCodeTable = MakeDcCodes(ChromaDcSizeCodeTabl
 constexpr DcTable<uint8_t> LumaDcLengthTable = LengthsOf(LumaDcCodeTable);
 constexpr DcTable<uint8_t> ChromaDcLengthTable = LengthsOf(ChromaDcCodeTable);
 
-constexpr decltype(AcCodeTable) AcCodeTable = [] {
-  std::array<Codeword, std::tuple_size_v<decltype(AcCodeTable)>> table{};
+constexpr AcCodes AcCodeTable = [] {
+  AcCodes table{};
   for (int level = -kEscapeLevel; level <= kEscapeLevel; ++level) {
     const uint32_t levelBits = level & ((1 << kEscapeLevelBits) - 1);
     for (int run = 0; run < kBlockEntries && level != 0; ++run) {
@@ -58,8 +58,8 @@ constexpr decltype(AcCodeTable) AcCodeTable = [] {
   return table;
 }();
 
-constexpr decltype(AcLengthTable) AcLengthTable = [] {
-  std::array<uint8_t, std::tuple_size_v<decltype(AcLengthTable)>> table{};
+constexpr AcLengths AcLengthTable = [] {
+  AcLengths table{};
   for (size_t i = 0; i < table.size(); ++i) table[i] = LengthOf(AcCodeTable[AcIndex(0, 0) + i]);
   return table;
 }();

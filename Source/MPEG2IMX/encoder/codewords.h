@@ -53,9 +53,11 @@ inline constexpr int kEscapeLevel = 41;
 
 // By (level + kEscapeLevel) x 64 + run. An escape ends in its level, so adding the excess to the
 // word for +-kEscapeLevel gives the word for a level beyond.
-extern const std::array<Codeword, (2 * kEscapeLevel + 1) * kBlockEntries> AcCodeTable;
+using AcCodes = std::array<Codeword, (2 * kEscapeLevel + 1) * kBlockEntries>;
+extern const AcCodes AcCodeTable;
 
 // By magnitude x 64 + run. A zero costs nothing.
-extern const std::array<uint8_t, (kEscapeLevel + 1) * kBlockEntries> AcLengthTable;
+using AcLengths = std::array<uint8_t, (kEscapeLevel + 1) * kBlockEntries>;
+extern const AcLengths AcLengthTable;
 
 }  // namespace imx

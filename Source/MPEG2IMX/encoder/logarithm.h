@@ -50,7 +50,8 @@ constexpr double Log(double x) {
   if (!(x >= Limits::min() && x <= Limits::max())) return std::log(x);
   // x = m x 2^exponent with m within a factor of sqrt(2) of 1, and ln(m) = 2 atanh(s).
   const int64_t exponent =
-      (std::bit_cast<int64_t>(x) - std::bit_cast<int64_t>(std::numbers::sqrt2 / 2)) >> series::kFractionBits;
+      (std::bit_cast<int64_t>(x) - std::bit_cast<int64_t>(std::numbers::sqrt2 / 2)) >>
+      series::kFractionBits;
   const double m = series::Scaled(x, -exponent);
   const double s = (m - 1) / (m + 1);
   return exponent * std::numbers::ln2 + 2 * s * series::Sum(series::kAtanh, s * s);

@@ -9,7 +9,7 @@ CodeSize MacroblockCoder::RequantiseAndCount(const CoefficientBlockBuffer& coeff
   for (int block = 0; block < kBlocksPerMacroblock; ++block) {
     const int entry = block * kBlockEntries;
     size.Add(QuantiseAndCountBlock(&coefficients[entry], &levels[entry], quantiser.Matrix(), scale,
-                                   BlockComponentTable[block], &dcPredictors));
+                                   ComponentOf(block), &dcPredictors));
   }
   return size;
 }

@@ -22,7 +22,7 @@ void QuantiseBlock(const int16_t* block, int16_t* levels, const IntraMatrix& mat
 }
 
 CodeSize QuantiseAndCountBlock(const int16_t* block, int16_t* levels, const IntraMatrix& matrix,
-                               int scale, Component component, DcPredictors* dcPredictors) {
+                               int scale, int component, DcPredictors* dcPredictors) {
   QuantiseBlock(block, levels, matrix, scale);
   return CountBlockBits(levels, component, dcPredictors);
 }

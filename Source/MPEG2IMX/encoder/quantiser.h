@@ -15,7 +15,7 @@ namespace imx {
 // The integer rule on one block.
 void QuantiseBlock(const int16_t* block, int16_t* levels, const IntraMatrix& matrix, int scale);
 CodeSize QuantiseAndCountBlock(const int16_t* block, int16_t* levels, const IntraMatrix& matrix,
-                               int scale, Component component, DcPredictors* dcPredictors);
+                               int scale, int component, DcPredictors* dcPredictors);
 
 struct BlockActivity {
   float activity;    // grows with what the quantiser discards

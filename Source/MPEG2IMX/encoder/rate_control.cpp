@@ -103,12 +103,14 @@ int RateControl::ChoosePlain(const MacroblockRecord& record) const {
 double RateControl::LargeTarget(int32_t plannedBits) const {
   if (large.moved <= reserve) return plannedBits + (large.moved - reserve) / large.remaining;
   const int32_t excess = ToInt(actualBitsSum - plannedBitsSum + reserve);
-  return plannedBits - std::min(excess, 0) / large.remaining;  // NOLINT: whole bits are meant
+  const int32_t share = std::min(excess, 0) / large.remaining;
+  return plannedBits - share;
 }
 
 double RateControl::SmallTarget(int32_t plannedBits) const {
   if (small.moved < reserve) return plannedBits + (reserve - small.moved) / small.remaining;
-  return plannedBits - Deviation() / small.remaining;  // NOLINT: whole bits are meant
+  const int32_t share = Deviation() / small.remaining;
+  return plannedBits - share;
 }
 
 void RateControl::Account(const MacroblockRecord& record) {

@@ -47,7 +47,7 @@ void SliceWriter::WriteBlockCodes(const LevelBuffer& levels) {
   DcPredictors dcPredictors;
   for (int block = 0; block < kBlocksPerMacroblock; ++block) {
     const int16_t* blockLevels = &levels[block * kBlockEntries];
-    Put(dcPredictors.Code(BlockComponentTable[block], blockLevels[0]));
+    Put(dcPredictors.Code(ComponentOf(block), blockLevels[0]));
     ForEachAcCode(blockLevels, [this](Codeword word) { Put(word); });
   }
 }

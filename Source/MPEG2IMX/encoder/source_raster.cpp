@@ -58,18 +58,18 @@ SourceRasterSetup SetupSourceRaster(const void* source, const RasterFormat_t& fo
 
 SourceRasterSetup::Place SourceRasterSetup::Locate(size_t row, size_t column) const {
   Place place;
-  size_t offset = (row << rowShift) * rowBytes;
+  const size_t line = row << rowShift;
+  size_t inRow = column * (packedRowBytes / kMbColumns);
   if (format.componentType == DF_ComponentType_t::kV210) {
     const size_t sample = column * 2 * kMacroblockSize;
-    offset += sample / 3 * 4;
+    inRow = sample / 3 * 4;
     place.params.inputBitPhase = sample % 3 * 10;
-  } else {
-    offset += column * (packedRowBytes / kMbColumns);
   }
+  const size_t offset = line * rowBytes + inRow;
   place.source = plane2Base + offset;
   // The record serves writers too; no reader writes through it.
   place.params.position = const_cast<uint8_t*>(plane1Base + offset);
-  place.params.secondPlane = const_cast<uint8_t*>(plane2Base + offset / 4);
+  place.params.secondPlane = const_cast<uint8_t*>(plane2Base + line * (rowBytes / 4) + inRow / 4);
   return place;
 }
 

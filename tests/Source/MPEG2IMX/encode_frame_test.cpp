@@ -7,21 +7,12 @@
 
 #include "Source/MPEG2IMX/code_tables.h"
 #include "tests/Source/MPEG2IMX/engine_harness.h"
+#include "tests/Source/MPEG2IMX/recording_sink.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/media.h"
 
 namespace imx::test {
 namespace {
-
-struct CountingSink final : ICMDebugSink {
-  int32_t QueryInterface(const Guid&, void**) override { return QOB_E_NOINTERFACE; }
-  uint32_t AddRef() override { return 1; }
-  uint32_t Release() override { return 1; }
-  int32_t Print(uint32_t, const char*, ...) override { return ++messages; }
-  int32_t PrintV(uint32_t, const char*, va_list) override { return ++messages; }
-
-  int messages = 0;
-};
 
 Bytes FromHex(std::string_view digits) {
   Bytes bytes;
@@ -93,7 +84,7 @@ TEST(EncodeFrame, AllSixFormats) {
     for (const CodePath path : kBothPaths) {
       SCOPED_TRACE(testing::Message()
                    << format.bufferSize << " on path " << static_cast<int>(path));
-      CountingSink sink;
+      RecordingSink sink;
       Engine engine(UyvyRaster(format.standard), format.rate, path, &sink);
       const Bytes frame = engine.Encode(picture);
       ASSERT_EQ(frame.size(), format.bufferSize);
@@ -106,7 +97,7 @@ TEST(EncodeFrame, AllSixFormats) {
       const Bytes decoded = engine.DecodeUyvy(frame);
       EXPECT_GT(LumaPsnr(picture, decoded), format.psnr);
       EXPECT_GT(ChromaPsnr(picture, decoded), format.psnr);
-      EXPECT_EQ(sink.messages, 0);
+      EXPECT_TRUE(sink.heard.empty());
     }
   }
 }

@@ -14,6 +14,18 @@
 namespace imx {
 namespace {
 
+TEST(Logarithm, AgreesWithTheLibrary) {
+  for (double x = -699; x < 700; x += 0.137) {
+    const double power = std::exp(x);
+    EXPECT_DOUBLE_EQ(Exp(x), power);
+    EXPECT_DOUBLE_EQ(Log(power), std::log(power));
+  }
+  EXPECT_EQ(Log(1), 0);
+  EXPECT_EQ(Log(0), -HUGE_VAL);
+  EXPECT_EQ(Exp(1e9), HUGE_VAL);
+  EXPECT_TRUE(std::isnan(Exp(Log(-1))));
+}
+
 // A small frame whose macroblocks grow busier: 0 is flat, 1 is easy, 2 only just is not.
 class SmallFrame : public testing::Test {
  protected:

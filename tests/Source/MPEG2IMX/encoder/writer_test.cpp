@@ -163,7 +163,7 @@ TEST(BlockCodes, EveryCounterAgreesWithWhatIsWritten) {
       EXPECT_EQ(size.FloorBits(), BuildMacroblockCodewords(dcOnly, list));
       EXPECT_EQ(size.maxLevel, maxLevel);
     }
-    EXPECT_EQ(CountBlockBits(dcOnly.data(), kLuma, nullptr).totalBits, 4);
+    EXPECT_EQ(CountBlockBits(dcOnly.data(), kLumaComponent, nullptr).totalBits, 4);
   }
 }
 
