@@ -60,7 +60,9 @@ class BitReader {
   std::span<const uint8_t> Frame() const { return frame; }
   size_t Position() const { return position; }
   bool RanOut() const { return position > 8 * frame.size(); }
-  // Counted from the byte that holds the next bit.
+
+  // From the byte that holds the next bit.
+  std::span<const uint8_t> Rest() const { return frame.last(BytesLeft()); }
   size_t BytesLeft() const { return frame.size() - std::min(position / 8, frame.size()); }
 
  private:
@@ -75,7 +77,6 @@ class WideBitReader {
  public:
   static constexpr int kBitsPerRefill = 57;
 
-  WideBitReader() = default;
   explicit WideBitReader(size_t bit) : loadedAt(bit) {}
 
   void Refill(std::span<const uint8_t> frame) {
@@ -87,7 +88,7 @@ class WideBitReader {
   size_t Position() const { return loadedAt + __builtin_ctzll(wideWindow); }
 
  private:
-  size_t loadedAt = 0;
+  size_t loadedAt;
   uint64_t wideWindow = 1;
 };
 

@@ -6,28 +6,60 @@
 namespace imx {
 namespace {
 
+// `stepFor` gets each index at the top of a 32-bit window.
+template <class StepFor>
+constexpr void FillTable(LevelAutomaton& automaton, LevelAutomaton::Table table, StepFor stepFor) {
+  const int bits = 64 - table % 64;
+  for (uint32_t i = 0; i < 1U << bits; ++i) automaton.steps[table + i] = stepFor(i << (32 - bits));
+}
+
 class AutomatonBuilder : LevelAutomaton {
  public:
   constexpr AutomatonBuilder() : LevelAutomaton{} {}
+
+  constexpr LevelAutomaton Build() {
+    PlaceTables();
+    const auto fill = [this](Table table, auto stepFor) { FillTable(*this, table, stepFor); };
+    fill(coefficients, [&](uint32_t window) { return CoefficientStep(window); });
+    fill(longCodes, [&](uint32_t window) { return SecondHalf(0, kLongCodeZeros, window); });
+    fill(escapeLevels, [&](uint32_t window) {
+      return SecondHalf(kCoefficientEscape.bits << kEscapeRunBits, kEscapeHeadBits, window);
+    });
+    for (int size = kShortestSplitDcSize; size < std::ssize(differentials); ++size) {
+      fill(differentials[size], [&](uint32_t window) { return DifferentialStep(0, size, window); });
+    }
+    fill(lumaDc, [&](uint32_t window) { return DcStep(DecoderVlcTables.lumaDcSize, window); });
+    fill(chromaDc, [&](uint32_t window) { return DcStep(DecoderVlcTables.chromaDcSize, window); });
+    fill(idle, [&](uint32_t) { return OneLevel(0, 0, 0, idle); });
+    MapCursors();
+    return *this;
+  }
 
  private:
   // Every code too long for one step, but for the escape, begins with so many zeros.
   static constexpr int kLongCodeZeros = 7;
   static constexpr int kLongCodeBits = CoefficientLookup::kIndexBits + 1 - kLongCodeZeros;
   static constexpr int kEscapeHeadBits = kEscapeLength - kEscapeLevelBits;
+  // Smaller differentials fit one look-up together with their size.
   static constexpr int kShortestSplitDcSize = 6;
+
+  // Those that kNextBlock may stand for come last.
+  constexpr void PlaceTables() {
+    coefficients = Reserve(kMaxStepBits);
+    longCodes = Reserve(kLongCodeBits);
+    escapeLevels = Reserve(kEscapeLevelBits);
+    for (int size = kShortestSplitDcSize; size < std::ssize(differentials); ++size) {
+      differentials[size] = Reserve(size);
+    }
+    idle = Reserve(1);
+    lumaDc = start = Reserve(DcSizeLookup::kIndexBits);
+    chromaDc = Reserve(DcSizeLookup::kIndexBits);
+  }
 
   constexpr Table Reserve(int bits) {
     const int first = used + ((64 - bits - used) & 63);
     used = first + (1 << bits);
     return first;
-  }
-
-  // `stepFor` gets the index bits at the top of a 32-bit window.
-  template <class StepFor>
-  constexpr void Fill(Table table, StepFor stepFor) {
-    const int bits = 64 - table % 64;
-    for (uint32_t i = 0; i < 1U << bits; ++i) steps[table + i] = stepFor(i << (32 - bits));
   }
 
   static constexpr Step OneLevel(uint8_t length, uint8_t advance, int16_t level, Table next) {
@@ -37,8 +69,12 @@ class AutomatonBuilder : LevelAutomaton {
   constexpr Step DcStep(const DcSizeLookup& sizes, uint32_t window) const {
     const auto [size, length] = sizes[window >> (32 - DcSizeLookup::kIndexBits)];
     if (size >= kShortestSplitDcSize) return OneLevel(length, 0, 0, differentials[size]);
-    const uint32_t bits = window << length >> 1 >> (31 - size);
-    return OneLevel(length + size, 0, DcDifferential(bits, size), coefficients);
+    return DifferentialStep(length, size, window);
+  }
+
+  constexpr Step DifferentialStep(int bitsBefore, int size, uint32_t window) const {
+    const uint32_t bits = size == 0 ? 0 : window << bitsBefore >> (32 - size);
+    return OneLevel(bitsBefore + size, 0, DcDifferential(bits, size), coefficients);
   }
 
   constexpr Step CoefficientStep(uint32_t window) const {
@@ -61,10 +97,12 @@ class AutomatonBuilder : LevelAutomaton {
     return step;
   }
 
-  // The first half has moved the cursor on by one.
-  constexpr Step SecondHalf(RunLevel code, int bitsConsumed) const {
+  // The rest of a code that began with `head`, whose step has moved the cursor on by one and by any
+  // run in the head.
+  constexpr Step SecondHalf(uint32_t head, int headBits, uint32_t window) const {
+    const RunLevel code = DecodeRunLevel(head << (32 - headBits) | window >> headBits);
     if (code.length == 0) return OneLevel(0, kBlockEntries, 0, idle);
-    return OneLevel(code.length - bitsConsumed, code.run, code.level, coefficients);
+    return OneLevel(code.length - headBits, code.run, code.level, coefficients);
   }
 
   constexpr void MapCursors() {
@@ -84,42 +122,11 @@ class AutomatonBuilder : LevelAutomaton {
     }
   }
 
- public:
-  constexpr LevelAutomaton Build() {
-    coefficients = Reserve(kMaxStepBits);
-    longCodes = Reserve(kLongCodeBits);
-    escapeLevels = Reserve(kEscapeLevelBits);
-    for (int size = kShortestSplitDcSize; size < std::ssize(differentials); ++size) {
-      differentials[size] = Reserve(size);
-      Fill(differentials[size], [&](uint32_t window) {
-        return OneLevel(size, 0, DcDifferential(window >> (32 - size), size), coefficients);
-      });
-    }
-    idle = Reserve(1);
-    lumaDc = start = Reserve(DcSizeLookup::kIndexBits);
-    chromaDc = Reserve(DcSizeLookup::kIndexBits);
-
-    Fill(coefficients, [&](uint32_t window) { return CoefficientStep(window); });
-    Fill(longCodes, [&](uint32_t window) {
-      return SecondHalf(DecodeRunLevel(window >> kLongCodeZeros), kLongCodeZeros);
-    });
-    Fill(escapeLevels, [&](uint32_t window) {
-      const uint32_t escape = uint32_t{kCoefficientEscape.bits} << (32 - kCoefficientEscape.length);
-      return SecondHalf(DecodeRunLevel(escape | window >> kEscapeHeadBits), kEscapeHeadBits);
-    });
-    Fill(lumaDc, [&](uint32_t window) { return DcStep(DecoderVlcTables.lumaDcSize, window); });
-    Fill(chromaDc, [&](uint32_t window) { return DcStep(DecoderVlcTables.chromaDcSize, window); });
-    Fill(idle, [&](uint32_t) { return OneLevel(0, 0, 0, idle); });
-    MapCursors();
-    return *this;
-  }
-
- private:
   int used = 0;
   Table coefficients = 0;
   Table longCodes = 0;
   Table escapeLevels = 0;
-  std::array<Table, DcSizeCodes{LumaDcSizeCodeTable}.size()> differentials{};  // by size
+  std::array<Table, LumaDcSizeCodeTable.size()> differentials{};  // by size
   Table lumaDc = 0;
   Table chromaDc = 0;
 };

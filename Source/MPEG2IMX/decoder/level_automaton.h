@@ -45,7 +45,8 @@ struct LevelAutomaton {
   std::array<uint16_t, kFailed + kBlockStride> entry;
   // the cursor from which the next step moves on, which is the same one inside a block;
   std::array<Cursor, kFailed + kBlockStride> resume;
-  // and the table that kNextBlock means, which lies above every other that a step can name.
+  // and the table that kNextBlock means there. It lies above every table that a step names, so the
+  // lesser of the two is the next table.
   std::array<Table, kFailed + kBlockStride> nextBlock;
 
   Table start;

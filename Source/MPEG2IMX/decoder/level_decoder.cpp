@@ -10,49 +10,54 @@
 namespace imx {
 namespace {
 
-// Each look-up must wait for the length of the code before it. Three slices fill that wait, and
-// a fourth would not fit the registers.
-constexpr int kSlicesInFlight = 3;
 constexpr int kStepsPerRefill = WideBitReader::kBitsPerRefill / LevelAutomaton::kMaxStepBits;
-
 constexpr const LevelAutomaton& kAutomaton = SimdDecoderVlcTables;
 
-// The automaton on its way through one macroblock. Once it has ended, further steps do no harm.
-struct Track {
-  WideBitReader reader{};
-  size_t table = kAutomaton.idle;
-  size_t cursor = LevelAutomaton::kFinished;
-  SliceLevels* slice = nullptr;
+// The automaton on its way through one slice after another.
+class Track {
+ public:
+  // Steps are harmless once a macroblock has ended, so a track without a slice of its own idles.
+  explicit Track(SliceLevels& any) : slice(&any) {}
 
-  IMX_INLINE void Begin(SliceLevels& next, std::span<const uint8_t> frame) {
-    ClearWorkBlock(next.levels.data(), sizeof(CoefficientBlockBuffer), frame.data());
-    *this = {WideBitReader(next.blocksAt), kAutomaton.start, 0, &next};
-  }
+  bool IsBusy() const { return busy; }
+
+  IMX_INLINE void Refill(std::span<const uint8_t> frame) { reader.Refill(frame); }
 
   IMX_INLINE void Step() {
     const LevelAutomaton::Step& step = kAutomaton.steps[table + (reader.Window() >> table % 64)];
     reader.Consume(step.length);
     table = std::min<size_t>(step.next, kAutomaton.nextBlock[cursor]);
     cursor = size_t{kAutomaton.resume[cursor]} + step.firstAdvance;
-    slice->levels[kAutomaton.entry[cursor]] = step.firstLevel;
+    slice->levels[kAutomaton.entry[cursor]] = int16_t{step.firstLevel};
     cursor += step.secondAdvance;
     slice->levels[kAutomaton.entry[cursor]] = step.secondLevel;
   }
 
-  bool HasEnded() const { return cursor >= LevelAutomaton::kFinished; }
+  // If the macroblock has ended, reports on it and takes the first of the waiting slices.
+  IMX_INLINE void MoveOn(std::span<SliceLevels>& waiting) {
+    if (cursor < LevelAutomaton::kFinished) [[likely]]
+      return;
+    if (busy) {
+      slice->endAt = reader.Position();
+      slice->broken = cursor != LevelAutomaton::kFinished;
+    }
+    busy = !waiting.empty();
+    if (!busy) return;
 
-  IMX_INLINE void End() const {
-    slice->endAt = reader.Position();
-    slice->broken = cursor != LevelAutomaton::kFinished;
+    slice = &waiting.front();
+    waiting = waiting.subspan(1);
+    reader = WideBitReader(slice->blocksAt);
+    table = kAutomaton.start;
+    cursor = 0;
   }
-};
 
-// Unrolled, so that the tracks live in registers.
-template <class Action>
-IMX_INLINE void ForEach(std::array<Track, kSlicesInFlight>& tracks, Action action) {
-#pragma GCC unroll kSlicesInFlight
-  for (Track& track : tracks) action(track);
-}
+ private:
+  SliceLevels* slice;
+  bool busy = false;
+  WideBitReader reader{0};
+  size_t table = kAutomaton.idle;
+  size_t cursor = LevelAutomaton::kFinished;
+};
 
 void PredictDc(SliceLevels& slice) {
   std::array<int32_t, 3> sliceDcPredictors{};
@@ -66,30 +71,26 @@ void PredictDc(SliceLevels& slice) {
 }  // namespace
 
 void DecodeLevels(std::span<const uint8_t> frame, std::span<SliceLevels> slices) {
-  SliceLevels unused;  // takes the stores of a track for which no slice is left
-  auto waiting = slices.begin();
-  int busy = kSlicesInFlight;
-  const auto takeNextSlice = [&](Track & track) __attribute__((always_inline)) {
-    if (waiting != slices.end()) return track.Begin(*waiting++, frame);
-    track = {.slice = &unused};
-    --busy;
-  };
+  // Each look-up must wait for the length of the code before it. Three tracks fill that wait; a
+  // fourth would not fit the registers.
+  Track a(slices.front());
+  Track b(slices.front());
+  Track c(slices.front());
+  for (std::span<SliceLevels> waiting = slices;;) {
+    a.MoveOn(waiting);
+    b.MoveOn(waiting);
+    c.MoveOn(waiting);
+    if (!a.IsBusy() && !b.IsBusy() && !c.IsBusy()) break;
 
-  std::array<Track, kSlicesInFlight> tracks;
-  ForEach(tracks, takeNextSlice);
-  while (busy > 0) {
-    ForEach(tracks, [&](Track& track) { track.reader.Refill(frame); });
+    a.Refill(frame);
+    b.Refill(frame);
+    c.Refill(frame);
 #pragma GCC unroll kStepsPerRefill
     for (int step = 0; step < kStepsPerRefill; ++step) {
-      ForEach(tracks, [](Track& track) { track.Step(); });
+      a.Step();
+      b.Step();
+      c.Step();
     }
-    ForEach(
-        tracks, [&](Track & track) __attribute__((always_inline)) {
-          if (track.HasEnded() && track.slice != &unused) [[unlikely]] {
-            track.End();
-            takeNextSlice(track);
-          }
-        });
   }
   std::ranges::for_each(slices, PredictDc);
 }

@@ -8,7 +8,8 @@
 
 namespace imx {
 
-// Decodes one macroblock from each slice's blocksAt, and sets its levels, endAt and broken.
+// Decodes one macroblock from each slice's blocksAt, and sets its levels, endAt and broken. There
+// is at least one slice, and the levels start as zeros.
 void DecodeLevels(std::span<const uint8_t> frame, std::span<SliceLevels> slices);
 
 }  // namespace imx

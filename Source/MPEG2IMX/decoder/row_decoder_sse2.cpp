@@ -11,7 +11,7 @@ namespace {
 // Bit n is set where bytes n to n + 2 are 00 00 01.
 uint32_t StartCodePrefixes(const uint8_t* bytes) {
   const U8x16 mismatch = Load<U8x16>(bytes) | Load<U8x16>(bytes + 1) | (Load<U8x16>(bytes + 2) ^ 1);
-  return _mm_movemask_epi8(reinterpret_cast<__m128i>(mismatch == 0));
+  return SignBits(As<int8_t>(mismatch == 0));
 }
 
 // BitReader::SearchStartCode for a start code that is a whole macroblock away.
@@ -59,6 +59,7 @@ std::span<SliceLevels> FindSlices(BitReader reader, std::span<SliceLevels> wante
 // runs into the next start code; the search then begins again from its end.
 int32_t DecodeRow(BitReader& reader, std::span<SliceLevels> wanted) {
   while (!wanted.empty()) {
+    ClearWorkBlock(std::as_writable_bytes(wanted), reader.Rest());
     const std::span<SliceLevels> slices = FindSlices(reader, wanted);
     if (slices.empty()) return MPEG2IMXCODEC_ERROR_IN_BITSTREAM;
     DecodeLevels(reader.Frame(), slices);

@@ -1,10 +1,12 @@
 // The memory in which macroblocks wait between the slice decoders and the raster.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "Source/MPEG2IMX/frame_format.h"
 #include "engines/blocks.h"
@@ -32,17 +34,16 @@ struct DecoderWorkArea {
   std::array<SliceLevels, kMbColumns> coefficientRow;
 };
 
-// Only a hint, so the bytes need not exist.
-inline void PrefetchBuffer(const void* buffer, size_t bytes) {
-  for (size_t offset = 0; offset < bytes; offset += 32) {
-    __builtin_prefetch(static_cast<const uint8_t*>(buffer) + offset, 0, 0);
+inline void PrefetchBuffer(std::span<const uint8_t> buffer) {
+  for (size_t offset = 0; offset < buffer.size(); offset += 32) {
+    __builtin_prefetch(&buffer[offset], /*rw=*/0, /*locality=*/0);
   }
 }
 
-// Zeroes a block while the stream that is to fill it arrives in the cache.
-inline void ClearWorkBlock(void* block, size_t bytes, const void* stream) {
-  PrefetchBuffer(stream, 400);
-  std::memset(block, 0, bytes);
+// Zeroes a block while the first bytes of the stream that is to fill it arrive in the cache.
+inline void ClearWorkBlock(std::span<std::byte> block, std::span<const uint8_t> stream) {
+  PrefetchBuffer(stream.first(std::min<size_t>(stream.size(), 400)));
+  std::memset(block.data(), 0, block.size());
 }
 
 }  // namespace imx

@@ -33,7 +33,7 @@ TEST(BitReader, BothReadersGiveTheFramesBitsAndThenZeros) {
     const GuardedBuffer frame(size, size % 8);
     random.Fill(frame.Bytes(), 0, 255);
     BitReader reader(frame.Bytes());
-    WideBitReader wide;
+    WideBitReader wide(0);
     for (size_t bit = 0; bit < 8 * size + 100;) {
       const int count = random.Between(1, 32);
       uint32_t expected = 0;

@@ -157,16 +157,15 @@ bool ReadLevelsPlainly(BitReader& reader, Macroblock& levels) {
 
 TEST(SliceDecoders, TheAutomatonReadsNoiseAsAPlainDecoderDoes) {
   Random random;
-  std::vector<SliceLevels> slices(7);
   int whole = 0;
   for (int round = 0; round < 2000; ++round) {
     const GuardedBuffer noise(random.Between(0, 600));
     random.Fill(noise.Bytes(), 0, 255);
-    const auto some = std::span(slices).first(random.Between(1, 7));
-    for (SliceLevels& slice : some) slice.blocksAt = random.Between(0, 4 * noise.Size());
-    DecodeLevels(noise.Bytes(), some);
+    std::vector<SliceLevels> slices(random.Between(1, 7));
+    for (SliceLevels& slice : slices) slice.blocksAt = random.Between(0, 4 * noise.Size());
+    DecodeLevels(noise.Bytes(), slices);
 
-    for (const SliceLevels& slice : some) {
+    for (const SliceLevels& slice : slices) {
       BitReader reader(noise.Bytes());
       reader.MoveTo(slice.blocksAt);
       Macroblock levels{};
