@@ -5,7 +5,8 @@
 #include "Source/MPEG2IMX/code_tables.h"
 #include "tables/engine_results.h"
 
-// The sink gets a format whose only arguments are the file and the line.
+// The sink gets a format whose only arguments are the file and the line. One text has no space
+// before the dash, so each brings its own.
 #define IMX_WARNING(text) \
   "MPEG2IMXCodec:Stream does not macth IMX Spec, " text "- file %s, line %d\n"
 

@@ -56,6 +56,7 @@ class AutomatonBuilder : LevelAutomaton {
     chromaDc = Reserve(DcSizeLookup::kIndexBits);
   }
 
+  // At the next free index whose low six bits are 64 - bits.
   constexpr Table Reserve(int bits) {
     const int first = used + ((64 - bits - used) & 63);
     used = first + (1 << bits);

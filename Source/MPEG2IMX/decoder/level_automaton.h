@@ -3,7 +3,7 @@
 // Its state is a code table and a cursor. A step looks the next bits up in the table, and finds
 // there how many to consume, two levels, how far to move the cursor before storing each, and the
 // table for the next step. Short codes thus go two to a step and long ones take two steps. A step
-// with less to store stores the same level twice, or a zero that a later step overwrites.
+// with less to store stores a zero: where the next level is about to go, or in a spare entry.
 #pragma once
 
 #include <array>

@@ -31,7 +31,8 @@ struct NumberSymbol {
 template <int kBits, size_t kCount>
 constexpr auto MakeNumberLookup(const std::array<VariableLengthCode, kCount>& codes) {
   CodeLookup<NumberSymbol, kBits> lookup{};
-  for (uint8_t number = 0; number < kCount; ++number) lookup.Enter(codes[number], {number});
+  uint8_t number = 0;
+  for (const VariableLengthCode code : codes) lookup.Enter(code, {number++});
   return lookup;
 }
 

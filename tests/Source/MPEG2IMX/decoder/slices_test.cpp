@@ -250,6 +250,21 @@ TEST(SliceDecoders, StopAtDamageAndPassOverOddities) {
   }
 }
 
+TEST(SliceDecoders, EachReadsTheForbiddenMacroblockTypeInItsOwnWay) {
+  // The second zero begins the portable path's first DC code; the SIMD path reads 00 as 01.
+  for (const auto& [simdPath, type, dc] : {std::tuple{false, "0", 2}, {true, "00 0 00001", 32}}) {
+    StreamBuilder stream;
+    stream.Headers();
+    stream.Start(0x101);
+    stream.Bits(std::string("00001 0  1") + type + "00 1  0110");
+    stream.FlatBlocks(1);
+    stream.GreySlices(1);
+    Rig rig;
+    ASSERT_EQ(rig.Decode(stream, simdPath), 0);
+    EXPECT_EQ(rig.idct.received[0][0], dc);
+  }
+}
+
 TEST(SliceDecoders, AFailingInverseDctOrFormatterFailsTheFrame) {
   StreamBuilder stream;
   stream.Headers();
