@@ -44,9 +44,11 @@ CLI::Option* AddChoice(CLI::App& command, const std::string& name, Value& value,
   const auto store = [&value, choices](const std::string& chosen) {
     value = std::ranges::find(choices, chosen, &Choices<Value>::value_type::first)->second;
   };
+  std::string names;
+  for (const auto& choice : choices) names += (names.empty() ? "" : "|") + choice.first;
   return command.add_option_function<std::string>(name, store, help)
-      ->type_name("")
-      ->check(CLI::IsMember(choices));
+      ->type_name(names)
+      ->check(CLI::IsMember(choices).description(""));
 }
 
 void AddRasterAndFiles(CLI::App& command, Options& options) {
@@ -57,7 +59,10 @@ void AddRasterAndFiles(CLI::App& command, Options& options) {
   for (const PixelFormat& format : PixelFormatTable) pixels.emplace_back(format.name, format.name);
 
   AddChoice(command, "--pixels", options.pixels, pixels,
-            "Order and type of samples (default uyvy)");
+            "Default uyvy. 8 bits a sample: uyvy, yuyv, bgra, argb. Deeper: v210;\n"
+            "uyvy or yuyv with -8+2, -10.6, -2.14 or -float;\n"
+            "bgra or argb with -16, -10.6 or -2.14")
+      ->type_name("NAME");
   AddChoice(command, "--geometry", options.geometry,
             {{"active", kActive}, {"offset", kWithOffsetLines}, {"coded", kCoded}},
             "486 or 576 lines (default), 496 or 592, 512 or 608");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "tests/framework/line_mapping/bench.h"
@@ -32,6 +33,7 @@ struct Mapping {
   Blocks host;
   Blocks coded;
   size_t offsetRows = 0;  // of each host block
+  bool offsetRowsCoded = false;
   bool cropped = false;
 
   bool TwoPlanes() const { return raster.componentType == DF_ComponentType_t::k10Bit2_8; }
@@ -60,19 +62,21 @@ struct Mapping {
     ForEachRow(blocks, buffer, [&](int line, size_t samples, size_t lowBits) {
       const bool black = !shown.contains(line);
       const uint32_t pair = black ? 0x10801080 : 0xAB000000 + line;
-      std::memcpy(bytes + samples, std::vector(RowBytes() / 4, pair).data(), RowBytes());
+      std::memcpy(bytes + samples, &pair, sizeof pair);
+      for (uint32_t done = sizeof pair; done < RowBytes(); done *= 2)
+        std::memcpy(bytes + samples + done, bytes + samples, std::min(done, RowBytes() - done));
       if (TwoPlanes())
         std::memset(bytes + lowBits, black || !withLowBits ? 0 : line % 251 | 1, RowBytes() / 4);
     });
   }
 
   // The rows alone, without what lies between them.
-  std::vector<uint8_t> Packed(const Blocks& blocks, const FrameBuffer& buffer) const {
-    std::vector<uint8_t> packed;
-    const auto* bytes = static_cast<const uint8_t*>(buffer.data);
+  std::string Packed(const Blocks& blocks, const FrameBuffer& buffer) const {
+    std::string packed;
+    const auto* bytes = static_cast<const char*>(buffer.data);
     ForEachRow(blocks, buffer, [&](int, size_t samples, size_t lowBits) {
-      packed.insert(packed.end(), bytes + samples, bytes + samples + RowBytes());
-      if (TwoPlanes()) packed.insert(packed.end(), bytes + lowBits, bytes + lowBits + 360);
+      packed.append(bytes + samples, RowBytes());
+      if (TwoPlanes()) packed.append(bytes + lowBits, RowBytes() / 4);
     });
     return packed;
   }
@@ -90,7 +94,8 @@ void Check(const Mapping& mapping, CodecOperation_t mode, FrameBuffer layout) {
   const GuardedBuffer raster(layout.size, 3);
   layout.data = raster.Data();
 
-  const bool offsetLinesTravel = layout.hasOffsetLines == _qobBool::kTrue && !mapping.cropped;
+  const bool offsetLinesTravel =
+      layout.hasOffsetLines == _qobBool::kTrue && mapping.offsetRowsCoded;
   const std::set<int> wanted = LinesOf(mapping.host, offsetLinesTravel ? 0 : mapping.offsetRows);
   std::set<int> travelling;
   std::ranges::set_intersection(wanted, LinesOf(mapping.coded),
@@ -105,7 +110,7 @@ void Check(const Mapping& mapping, CodecOperation_t mode, FrameBuffer layout) {
   if (mode == CodecOperation_t::kEncode) {
     mapping.Paint(mapping.host, layout, LinesOf(mapping.host), true);
     ASSERT_EQ(bench.Describe(layout), CM_ERR_NONE);
-    std::vector<uint8_t> frame(1 << 21);
+    std::vector<uint8_t> frame(608 * 1800);
     const FrameBuffer expected{.data = frame.data(), .rowBytes = mapping.RowBytes()};
     mapping.Paint(mapping.coded, expected, travelling, true);
     EXPECT_TRUE(mapping.Packed(mapping.coded, bench.codecBuffer->Described()) ==
@@ -118,6 +123,7 @@ void Check(const Mapping& mapping, CodecOperation_t mode, FrameBuffer layout) {
   ASSERT_EQ(bench.Transform(), CM_ERR_NONE);
   std::vector<uint8_t> expected(layout.size, GuardedBuffer::kUntouched);
   layout.data = expected.data();
+  // Only a cropped single field gets the decoded low bits.
   mapping.Paint(mapping.host, layout, travelling,
                 mapping.cropped && HasOneField(mapping.raster.bufferFieldOrder));
   EXPECT_TRUE(raster.Copy() == expected);
@@ -168,17 +174,18 @@ Blocks Stored(DF_BufferFieldOrder_t order, const Lines& first, const Lines& seco
 // A video line is numbered here by its row in the coded frame, whether the frame reaches it or not.
 Mapping ByVideoLines(const CompInfo_t& compressed, DF_BufferFieldOrder_t order,
                      DF_Resolution_t size, bool withOffsetLines) {
-  const bool ntsc = compressed.signalStandard == k525;
-  const int offset = withOffsetLines ? (ntsc ? 5 : 8) : 0;
-  const int lines = offset + (ntsc ? 243 : 288);
-  const int first = (ntsc ? 21 : 23) - offset - compressed.firstLineField1;
-  const int second = (ntsc ? 283 : 336) - offset - compressed.firstLineField2;
+  const bool is525 = compressed.signalStandard == k525;
+  const int offset = withOffsetLines ? (is525 ? 5 : 8) : 0;
+  const int lines = offset + (is525 ? 243 : 288);
+  const int first = (is525 ? 21 : 23) - offset - compressed.firstLineField1;
+  const int second = (is525 ? 283 : 336) - offset - compressed.firstLineField2;
   const int coded = compressed.rasterHeight;
 
   Mapping mapping{Raster(compressed.signalStandard, order, size, withOffsetLines), compressed,
                   Stored(order, Numbered(2 * first, lines, 2), Numbered(2 * second + 1, lines, 2)),
                   Stored(order, Numbered(0, coded, 2), Numbered(1, coded, 2))};
   mapping.offsetRows = LayoutOf(order) == FieldLayout::kInterleaved ? 2 * offset : offset;
+  mapping.offsetRowsCoded = first >= 0;
   mapping.cropped = first + offset < 0;
   return mapping;
 }
@@ -236,6 +243,7 @@ TEST(LineMapping, QuarterSizeAndFrameOrdersShiftByRoundedShares) {
     Mapping mapping{Raster(k625, c.order, c.size, true), compressed, {}, {}};
     mapping.offsetRows = c.offsetRows;
     mapping.cropped = c.fullSizeAbove < 0;
+    mapping.offsetRowsCoded = !mapping.cropped;
     for (const int above : c.rowsAbove) {
       const int firstActive = 1000 * static_cast<int>(mapping.host.size() + 1);
       mapping.host.push_back(Numbered(firstActive - c.offsetRows, c.offsetRows + c.activeRows));
@@ -246,10 +254,7 @@ TEST(LineMapping, QuarterSizeAndFrameOrdersShiftByRoundedShares) {
 }
 
 TEST(LineMapping, OffsetLinesThatTheFrameCannotAllHoldAreBlack) {
-  Mapping mapping = ByVideoLines(CodedFormat(k625, 2, 304, 20, 333), kFirstThenSecond, kFull, true);
-  mapping.cropped = true;  // for the model: no offset line travels
-  for (const auto mode : {CodecOperation_t::kDecode, CodecOperation_t::kEncode})
-    Check(mapping, mode, {.rowBytes = 1440});
+  CheckEveryWay(ByVideoLines(CodedFormat(k625, 2, 304, 20, 333), kFirstThenSecond, kFull, true));
 }
 
 TEST(LineMapping, CroppedFieldsAreCodedInPlace) {

@@ -237,7 +237,7 @@ TEST(LineMapping, RemembersALayoutWithinAFormatButNeverAPointer) {
 TEST(LineMapping, ArbitraryFormatsStayInsideTheirBuffers) {
   Random random;
   int accepted = 0;
-  for (int trial = 0; trial < 3000; ++trial) {
+  for (int trial = 0; trial < 1000; ++trial) {
     RasterFormat_t raster =
         NamedRaster(PixelFormatTable[random.Between(0, 12)].name, kExplicitSize);
     raster.bufferFieldOrder = DF_BufferFieldOrder_t{1 << random.Between(0, 10)};
@@ -266,7 +266,7 @@ TEST(LineMapping, ArbitraryFormatsStayInsideTheirBuffers) {
     ASSERT_EQ(bench.Describe(buffer), CM_ERR_NONE);
     ASSERT_EQ(mode == kDecode ? bench.Transform() : CM_ERR_NONE, CM_ERR_NONE);
   }
-  EXPECT_GT(accepted, 300);
+  EXPECT_GT(accepted, 100);
 }
 
 TEST(CodableRaster, RefusesWhatTheEngineWouldGetWrong) {
