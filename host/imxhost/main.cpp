@@ -21,7 +21,8 @@ Examples:
   imxhost encode --standard 625 --rate 50 clip.uyvy clip.imx
   imxhost encode --standard 525 --rate 30 --pixels v210 - clip.imx < clip.v210
   imxhost decode --pixels bgra clip.imx clip.bgra
-  imxhost decode --size half --colour 709 clip.imx proxy.uyvy)";
+  imxhost decode --size half --colour 709 clip.imx proxy.uyvy
+)";
 
 struct Options {
   std::string pixels = "uyvy";

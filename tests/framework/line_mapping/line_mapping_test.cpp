@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <string>
 #include <vector>
 
 #include "tests/framework/line_mapping/bench.h"
@@ -25,6 +24,22 @@ Lines Numbered(int first, int count, int step = 1) {
   Lines lines;
   for (int i = 0; i < count; ++i) lines.push_back(first + i * step);
   return lines;
+}
+
+// What is repeated along a row: the line's number if it is `shown`, else black.
+struct Content {
+  uint32_t pixelPair;
+  uint8_t lowBits;
+};
+
+Content ContentOf(int line, const std::set<int>& shown, bool withLowBits) {
+  if (!shown.contains(line)) return {0x10801080, 0};
+  return {0xAB000000 + line, static_cast<uint8_t>(withLowBits ? line % 251 | 1 : 0)};
+}
+
+bool Repeats(const uint8_t* bytes, auto value, size_t size) {
+  return std::memcmp(bytes, &value, sizeof value) == 0 &&
+         std::memcmp(bytes, bytes + sizeof value, size - sizeof value) == 0;
 }
 
 struct Mapping {
@@ -55,30 +70,40 @@ struct Mapping {
     return end;
   }
 
-  // Writes its number all along each line that is `shown`, and black along the others.
   void Paint(const Blocks& blocks, const FrameBuffer& buffer, const std::set<int>& shown,
              bool withLowBits) const {
     auto* bytes = static_cast<uint8_t*>(buffer.data);
     ForEachRow(blocks, buffer, [&](int line, size_t samples, size_t lowBits) {
-      const bool black = !shown.contains(line);
-      const uint32_t pair = black ? 0x10801080 : 0xAB000000 + line;
+      const auto [pair, bits] = ContentOf(line, shown, withLowBits);
       std::memcpy(bytes + samples, &pair, sizeof pair);
       for (uint32_t done = sizeof pair; done < RowBytes(); done *= 2)
         std::memcpy(bytes + samples + done, bytes + samples, std::min(done, RowBytes() - done));
-      if (TwoPlanes())
-        std::memset(bytes + lowBits, black || !withLowBits ? 0 : line % 251 | 1, RowBytes() / 4);
+      if (TwoPlanes()) std::memset(bytes + lowBits, bits, RowBytes() / 4);
     });
   }
 
-  // The rows alone, without what lies between them.
-  std::string Packed(const Blocks& blocks, const FrameBuffer& buffer) const {
-    std::string packed;
-    const auto* bytes = static_cast<const char*>(buffer.data);
-    ForEachRow(blocks, buffer, [&](int, size_t samples, size_t lowBits) {
-      packed.append(bytes + samples, RowBytes());
-      if (TwoPlanes()) packed.append(bytes + lowBits, RowBytes() / 4);
+  // Whether the rows are as Paint would leave them, whatever lies between them.
+  bool Shows(const Blocks& blocks, const FrameBuffer& buffer, const std::set<int>& shown,
+             bool withLowBits) const {
+    const auto* bytes = static_cast<const uint8_t*>(buffer.data);
+    bool same = true;
+    ForEachRow(blocks, buffer, [&](int line, size_t samples, size_t lowBits) {
+      const Content content = ContentOf(line, shown, withLowBits);
+      same &= Repeats(bytes + samples, content.pixelPair, RowBytes());
+      same &= !TwoPlanes() || Repeats(bytes + lowBits, content.lowBits, RowBytes() / 4);
     });
-    return packed;
+    return same;
+  }
+
+  // Whether the bytes between the host's rows are untouched. Wipes the rows.
+  bool LeavesPadding(const FrameBuffer& buffer) const {
+    constexpr uint8_t kUntouched = GuardedBuffer::kUntouched;
+    auto* bytes = static_cast<uint8_t*>(buffer.data);
+    ForEachRow(host, buffer, [&](int, size_t samples, size_t lowBits) {
+      std::memset(bytes + samples, kUntouched, RowBytes());
+      if (TwoPlanes()) std::memset(bytes + lowBits, kUntouched, RowBytes() / 4);
+    });
+    return Repeats(bytes, kUntouched, buffer.size);
   }
 };
 
@@ -110,23 +135,16 @@ void Check(const Mapping& mapping, CodecOperation_t mode, FrameBuffer layout) {
   if (mode == CodecOperation_t::kEncode) {
     mapping.Paint(mapping.host, layout, LinesOf(mapping.host), true);
     ASSERT_EQ(bench.Describe(layout), CM_ERR_NONE);
-    std::vector<uint8_t> frame(608 * 1800);
-    const FrameBuffer expected{.data = frame.data(), .rowBytes = mapping.RowBytes()};
-    mapping.Paint(mapping.coded, expected, travelling, true);
-    EXPECT_TRUE(mapping.Packed(mapping.coded, bench.codecBuffer->Described()) ==
-                mapping.Packed(mapping.coded, expected));
+    EXPECT_TRUE(mapping.Shows(mapping.coded, bench.codecBuffer->Described(), travelling, true));
     return;
   }
 
   ASSERT_EQ(bench.Describe(layout), CM_ERR_NONE);
   mapping.Paint(mapping.coded, bench.codecBuffer->Described(), LinesOf(mapping.coded), true);
   ASSERT_EQ(bench.Transform(), CM_ERR_NONE);
-  std::vector<uint8_t> expected(layout.size, GuardedBuffer::kUntouched);
-  layout.data = expected.data();
-  // Only a cropped single field gets the decoded low bits.
-  mapping.Paint(mapping.host, layout, travelling,
-                mapping.cropped && HasOneField(mapping.raster.bufferFieldOrder));
-  EXPECT_TRUE(raster.Copy() == expected);
+  const bool lowBitsTravel = mapping.cropped && HasOneField(mapping.raster.bufferFieldOrder);
+  EXPECT_TRUE(mapping.Shows(mapping.host, layout, travelling, lowBitsTravel));
+  EXPECT_TRUE(mapping.LeavesPadding(layout));
 }
 
 // Packed, with offset lines; and with padded rows, a gap between the fields and no offset lines.
