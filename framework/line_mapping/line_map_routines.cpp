@@ -81,11 +81,12 @@ void CLMTransmogrifier::DescribeView(const MappingPlan& plan) {
   const auto firstCodedRow = [&](size_t block) {
     return HostBlock(plan, block).Row(plan.offsetLines - plan.linesAbove[block]);
   };
-  const int64_t pitch = host.rowBytes;
-  codec = {.rowBytes = host.rowBytes, .data = firstCodedRow(0), .hasOffsetLines = _qobBool::kFalse};
+  const int64_t pitch = source.rowBytes;
+  codec = {
+      .rowBytes = source.rowBytes, .data = firstCodedRow(0), .hasOffsetLines = _qobBool::kFalse};
   if (plan.blocks == 2)
     codec.startOffset = firstCodedRow(1) - firstCodedRow(0) - plan.codedLines * pitch;
-  if (host.size != 0) codec.size = host.size - plan.statedRows * pitch;
+  if (source.size != 0) codec.size = source.size - plan.statedRows * pitch;
 }
 
 void CLMTransmogrifier::DescribeWorkBuffer(const MappingPlan& plan) {
@@ -100,7 +101,7 @@ void CLMTransmogrifier::DescribeWorkBuffer(const MappingPlan& plan) {
 // The offset lines travel only if the host says it has them, and all of them have a coded line.
 int64_t CLMTransmogrifier::CarriedOffsetLines(const MappingPlan& plan, size_t block) const {
   const bool carried =
-      host.hasOffsetLines == _qobBool::kTrue && plan.linesAbove[block] >= plan.offsetLines;
+      source.hasOffsetLines == _qobBool::kTrue && plan.linesAbove[block] >= plan.offsetLines;
   return carried ? plan.offsetLines : 0;
 }
 
@@ -159,7 +160,7 @@ void CLMTransmogrifier::CropForDecoding(const MappingPlan& plan, size_t block) {
 }
 
 CLMTransmogrifier::Block CLMTransmogrifier::HostBlock(const MappingPlan& plan, size_t block) const {
-  return {*this, host.data, HostLayout(plan), block};
+  return {*this, source.data, HostLayout(plan), block};
 }
 
 CLMTransmogrifier::Block CLMTransmogrifier::WorkBlock(const MappingPlan& plan, size_t block) const {

@@ -18,7 +18,7 @@ int64_t AboveField(const MappingGeometry& geometry) {
   return geometry.linesAbove[geometry.fieldOrder == kSecondFieldOnly];
 }
 
-// Of the lines above a picture, the even ones get the odd one out.
+// A share of the lines above a picture, rounded up for its even lines and down for its odd ones.
 int64_t AboveFrameField(const MappingGeometry& geometry, int64_t divisor) {
   const int64_t above = geometry.linesAbove[0];
   return geometry.fieldOrder == kFrameEvenOnly ? DivideUp(above, divisor) : above / divisor;
@@ -28,7 +28,7 @@ MappingPlan OneBlock(LineMapping mapping, const MappingGeometry& geometry, int64
                      int64_t coded) {
   MappingPlan plan{.mapping = mapping,
                    .linesAbove = {above},
-                   .offsetLines = geometry.offsetLines,
+                   .offsetLines = geometry.lineOffset,
                    .activeLines = geometry.activeLines,
                    .codedLines = coded};
   plan.statedRows = mapping == kCrop ? plan.HostLines() - coded : coded;
@@ -46,7 +46,7 @@ MappingPlan TwoFields(LineMapping mapping, const MappingGeometry& geometry) {
 MappingPlan WholeFrame(LineMapping mapping, const MappingGeometry& geometry) {
   return {.mapping = mapping,
           .linesAbove = {geometry.linesAbove[0] + geometry.linesAbove[1]},
-          .offsetLines = geometry.rasterFields * geometry.offsetLines,
+          .offsetLines = geometry.rasterFields * geometry.lineOffset,
           .activeLines = geometry.rasterFields * geometry.activeLines,
           .codedLines = geometry.rasterFields * geometry.codedLines};
 }
@@ -57,7 +57,7 @@ MappingPlan TwoHalves(LineMapping mapping, const MappingGeometry& geometry, int6
   MappingPlan plan{.mapping = mapping,
                    .blocks = 2,
                    .linesAbove = {above / 2, above - above / 2},
-                   .offsetLines = geometry.offsetLines / 2,
+                   .offsetLines = geometry.lineOffset / 2,
                    .activeLines = geometry.rasterFields * geometry.activeLines / 2,
                    .codedLines = geometry.rasterFields * geometry.codedLines / 2};
   if (geometry.fieldOrder == kFrameOddThenEven) std::ranges::reverse(plan.linesAbove);

@@ -16,7 +16,7 @@ struct MappingGeometry {
   int64_t codedFields = 0;
   int64_t rasterFields = 0;
   int64_t activeLines = 0;  // of the raster, per field
-  int64_t offsetLines = 0;  // above the active lines of each field of the raster
+  int64_t lineOffset = 0;   // lines above the active lines of each field of the raster
   // Coded lines above the first active line of field 1 and 2; negative where coding starts below.
   std::array<int64_t, 2> linesAbove{};
 };

@@ -77,7 +77,7 @@ uint32_t CLMTransmogrifier::ChooseLineMapping() {
       .codedFields = frame.fields,
       .rasterFields = rasterInfo.numFields,
       .activeLines = rasterInfo.activeLines,
-      .offsetLines = raster.rasterGeometry == kWithOffsetLines ? rasterInfo.lineOffset : 0,
+      .lineOffset = raster.rasterGeometry == kWithOffsetLines ? rasterInfo.lineOffset : 0,
       .linesAbove = {linesAbove(rasterInfo.firstLine + compressed.lineAdjust1,
                                 compressed.firstLineField1),
                      linesAbove(rasterInfo.firstLineField2 + compressed.lineAdjust1 +
@@ -112,32 +112,32 @@ bool CLMTransmogrifier::Fits(const MappingPlan& plan) const {
          (!IsView(plan) || WorkLayout(plan).width <= rasterInfo.activeWidth);
 }
 
-uint32_t CLMTransmogrifier::DescribeBuffer(ICMBufferDescriptor* source,
+uint32_t CLMTransmogrifier::DescribeBuffer(ICMBufferDescriptor* sourceBuffer,
                                            ICMBufferDescriptor* destination) {
   if (pair == nullptr) return CM_ERR_CODEC_NOT_READY;
-  ReadHostBuffer(*source);
+  ReadHostBuffer(*sourceBuffer);
   if (const uint32_t result = CheckHostBuffer()) {
-    host = {};  // nothing of a refused buffer carries over to the next frame
+    source = {};  // nothing of a refused buffer carries over to the next frame
     return result;
   }
-  pair->setup(*this);
+  pair->lineMapSetup(*this);
   WriteCodecBuffer(*destination);
   return CM_ERR_NONE;
 }
 
 uint32_t CLMTransmogrifier::CheckHostBuffer() const {
   const Layout layout = pair->plan ? HostLayout(pair->plan(geometry)) : PassThroughLayout();
-  if (host.data == nullptr || layout.pitch < layout.rowBytes) return CM_ERR_INVALID_PARAMETER;
-  if (host.size != 0 && host.size < layout.Extent()) return CM_ERR_BUFFER_TOO_SMALL;
+  if (source.data == nullptr || layout.pitch < layout.rowBytes) return CM_ERR_INVALID_PARAMETER;
+  if (source.size != 0 && source.size < layout.Extent()) return CM_ERR_BUFFER_TOO_SMALL;
   return layout.Extent() <= kLargestBuffer ? CM_ERR_NONE : CM_ERR_INVALID_PARAMETER;
 }
 
-uint32_t CLMTransmogrifier::TransformOutput(ICMBufferDescriptor* /*source*/,
+uint32_t CLMTransmogrifier::TransformOutput(ICMBufferDescriptor* /*sourceBuffer*/,
                                             ICMBufferDescriptor* /*destination*/) {
   if (pair == nullptr) return CM_ERR_CODEC_NOT_READY;
   // Copying and filling rows throws nothing: a transform fails only for want of a described raster.
-  if (host.data == nullptr) return CM_ERR_TRANSFORM_FAILED;
-  pair->transform(*this);
+  if (source.data == nullptr) return CM_ERR_TRANSFORM_FAILED;
+  pair->lineMapTransform(*this);
   return CM_ERR_NONE;
 }
 
@@ -153,16 +153,16 @@ CLMTransmogrifier::Layout CLMTransmogrifier::PassThroughLayout() const {
   const int64_t blocks = HasSeparateFields(raster.bufferFieldOrder) ? 2 : 1;
   Layout layout =
       PackedLayout(blocks, EngineRows() / blocks, ReducedWidth(frame.width, raster.resolution));
-  if (host.rowBytes != 0) layout.pitch = host.rowBytes;
+  if (source.rowBytes != 0) layout.pitch = source.rowBytes;
   if (layout.lowBitBytes != 0) layout.lowBitBytes = layout.rows * layout.pitch / 4;
-  layout.gap = host.startOffset;
+  layout.gap = source.startOffset;
   return layout;
 }
 
 CLMTransmogrifier::Layout CLMTransmogrifier::HostLayout(const MappingPlan& plan) const {
   Layout layout = PackedLayout(plan.blocks, plan.HostLines(), rasterInfo.activeWidth);
-  layout.pitch = host.rowBytes;
-  layout.gap = host.startOffset;
+  layout.pitch = source.rowBytes;
+  layout.gap = source.startOffset;
   return layout;
 }
 

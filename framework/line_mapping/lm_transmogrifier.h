@@ -21,8 +21,10 @@ class CLMTransmogrifier : public CTransmogrifier {
   // Once this has succeeded, the engine can run on the codec buffer without leaving it. A null
   // raster, or a pitch below one row, gives CM_ERR_INVALID_PARAMETER; a stated size that cannot
   // hold the raster, CM_ERR_BUFFER_TOO_SMALL.
-  uint32_t DescribeBuffer(ICMBufferDescriptor* source, ICMBufferDescriptor* destination) override;
-  uint32_t TransformOutput(ICMBufferDescriptor* source, ICMBufferDescriptor* destination) override;
+  uint32_t DescribeBuffer(ICMBufferDescriptor* sourceBuffer,
+                          ICMBufferDescriptor* destination) override;
+  uint32_t TransformOutput(ICMBufferDescriptor* sourceBuffer,
+                           ICMBufferDescriptor* destination) override;
   // After a failure, frames get CM_ERR_CODEC_NOT_READY until a call succeeds.
   uint32_t SetDataFormats(ICMDataFormat* compressedFormat, ICMDataFormat* uncompressedFormat,
                           CodecOperation_t operation) override;
@@ -33,8 +35,8 @@ class CLMTransmogrifier : public CTransmogrifier {
   // The set-up runs before every frame, the transform after every decode.
   struct Pair {
     PlanBuilder plan;  // null for the pass-through pair
-    Operation setup;
-    Operation transform;
+    Operation lineMapSetup;
+    Operation lineMapTransform;
   };
   struct Pairs;
 

@@ -29,17 +29,17 @@ RasterInfo_t ExplicitRasterInfo(const RasterFormat_t& raster, const CompInfo_t& 
 
 }  // namespace
 
-uint32_t CTransmogrifier::DescribeBuffer(ICMBufferDescriptor* source,
+uint32_t CTransmogrifier::DescribeBuffer(ICMBufferDescriptor* sourceBuffer,
                                          ICMBufferDescriptor* destination) {
-  ReadHostBuffer(*source);
-  ReadAttribute(*source, kAttrBufferPassFlag, passFlag);
+  ReadHostBuffer(*sourceBuffer);
+  ReadAttribute(*sourceBuffer, kAttrBufferPassFlag, passFlag);
   if (setup) (this->*setup)();
   WriteCodecBuffer(*destination);
   WriteAttribute(*destination, kAttrBufferPassFlag, passFlag);
   return CM_ERR_NONE;
 }
 
-uint32_t CTransmogrifier::TransformOutput(ICMBufferDescriptor* /*source*/,
+uint32_t CTransmogrifier::TransformOutput(ICMBufferDescriptor* /*sourceBuffer*/,
                                           ICMBufferDescriptor* /*destination*/) {
   return CM_ERR_NONE;
 }
@@ -57,7 +57,7 @@ uint32_t CTransmogrifier::ReadFormats(ICMDataFormat* compressedFormat,
                                       ICMDataFormat* uncompressedFormat) {
   ReadRecord(*uncompressedFormat, raster);
   ReadRecord(*compressedFormat, compressed);
-  host = {};
+  source = {};
 
   if (compressed.signalStandard == DF_SignalStandard_t::kExplicitSize) {
     if (raster.resolution == DF_Resolution_t{} ||
@@ -73,30 +73,30 @@ uint32_t CTransmogrifier::ReadFormats(ICMDataFormat* compressedFormat,
   return CM_ERR_NONE;
 }
 
-uint32_t CTransmogrifier::CopyRows(const uint8_t* source, int64_t sourcePitch, uint8_t* destination,
+uint32_t CTransmogrifier::CopyRows(const uint8_t* from, int64_t sourcePitch, uint8_t* destination,
                                    int64_t destinationPitch, int64_t rows, int32_t swapFields) {
   if (swapFields != 0 && swapFields != 1) return CM_ERR_NONE;
   if (destinationPitch > sourcePitch || destinationPitch < 0) return CM_ERR_INVALID_PARAMETER;
   if (swapFields == 0) {
-    CopyRowBytes(source, sourcePitch, destination, destinationPitch, rows, destinationPitch);
+    CopyRowBytes(from, sourcePitch, destination, destinationPitch, rows, destinationPitch);
     return CM_ERR_NONE;
   }
   for (int64_t row = 0; row < rows; ++row) {
     const int64_t partner = std::min(row ^ 1, rows - 1);  // an odd last row keeps its place
-    std::memcpy(destination + row * destinationPitch, source + partner * sourcePitch,
+    std::memcpy(destination + row * destinationPitch, from + partner * sourcePitch,
                 destinationPitch);
   }
   return CM_ERR_NONE;
 }
 
-void CTransmogrifier::CopyRowBytes(const uint8_t* source, int64_t sourcePitch, uint8_t* destination,
+void CTransmogrifier::CopyRowBytes(const uint8_t* from, int64_t sourcePitch, uint8_t* destination,
                                    int64_t destinationPitch, int64_t rows, int64_t rowBytes) {
   if (rows > 0 && sourcePitch == rowBytes && destinationPitch == rowBytes) {
-    std::memcpy(destination, source, rows * rowBytes);
+    std::memcpy(destination, from, rows * rowBytes);
     return;
   }
   for (int64_t row = 0; row < rows; ++row)
-    std::memcpy(destination + row * destinationPitch, source + row * sourcePitch, rowBytes);
+    std::memcpy(destination + row * destinationPitch, from + row * sourcePitch, rowBytes);
 }
 
 uint32_t CTransmogrifier::FillBlack(uint8_t* destination, int64_t width, int64_t rows,
@@ -122,17 +122,17 @@ uint64_t CTransmogrifier::RowBytes(uint64_t width) const {
 
 // The layout of a format's buffers may be stated once; pointer and size belong to one frame.
 void CTransmogrifier::ReadHostBuffer(ICMBufferDescriptor& descriptor) {
-  ReadAttribute(descriptor, kAttrBufferRowBytes, host.rowBytes);
-  ReadAttribute(descriptor, kAttrBufferStartOffset, host.startOffset);
-  host.size = AttributeOf(descriptor, kAttrBufferSize);
-  host.data = AttributeOf(descriptor, kAttrBufferData);
-  ReadAttribute(descriptor, kAttrBufferHasOffsetLines, host.hasOffsetLines);
-  if (host.rowBytes != 0) return;
+  ReadAttribute(descriptor, kAttrBufferRowBytes, source.rowBytes);
+  ReadAttribute(descriptor, kAttrBufferStartOffset, source.startOffset);
+  source.size = AttributeOf(descriptor, kAttrBufferSize);
+  source.data = AttributeOf(descriptor, kAttrBufferData);
+  ReadAttribute(descriptor, kAttrBufferHasOffsetLines, source.hasOffsetLines);
+  if (source.rowBytes != 0) return;
 
   const uint32_t width = raster.rasterGeometry == DF_RasterGeometryType_t::kCoded
                              ? ReducedWidth(compressed.rasterWidth, raster.resolution)
                              : static_cast<uint32_t>(rasterInfo.activeWidth);
-  host.rowBytes = std::min<uint64_t>(RowBytes(width), std::numeric_limits<uint32_t>::max());
+  source.rowBytes = std::min<uint64_t>(RowBytes(width), std::numeric_limits<uint32_t>::max());
 }
 
 void CTransmogrifier::WriteCodecBuffer(ICMBufferDescriptor& descriptor) const {

@@ -16,10 +16,13 @@ class CTransmogrifier {
  public:
   virtual ~CTransmogrifier() = default;
 
-  // Before every frame: describes the host's raster `source` as the codec buffer `destination`.
-  virtual uint32_t DescribeBuffer(ICMBufferDescriptor* source, ICMBufferDescriptor* destination);
-  // After a decode: completes the host's raster `destination` from the codec buffer `source`.
-  virtual uint32_t TransformOutput(ICMBufferDescriptor* source, ICMBufferDescriptor* destination);
+  // Before every frame: describes the host's raster `sourceBuffer` as the codec buffer
+  // `destination`.
+  virtual uint32_t DescribeBuffer(ICMBufferDescriptor* sourceBuffer,
+                                  ICMBufferDescriptor* destination);
+  // After a decode: completes the host's raster `destination` from the codec buffer `sourceBuffer`.
+  virtual uint32_t TransformOutput(ICMBufferDescriptor* sourceBuffer,
+                                   ICMBufferDescriptor* destination);
   virtual uint32_t SetDataFormats(ICMDataFormat* compressedFormat,
                                   ICMDataFormat* uncompressedFormat, CodecOperation_t operation);
 
@@ -35,7 +38,7 @@ class CTransmogrifier {
 
   // Copies rows of destinationPitch bytes, which must not exceed sourcePitch. With swapFields 1
   // the rows of each pair change places.
-  static uint32_t CopyRows(const uint8_t* source, int64_t sourcePitch, uint8_t* destination,
+  static uint32_t CopyRows(const uint8_t* from, int64_t sourcePitch, uint8_t* destination,
                            int64_t destinationPitch, int64_t rows, int32_t swapFields);
 
   // Fills the whole pixel groups of each row with the black of the uncompressed format.
@@ -51,7 +54,7 @@ class CTransmogrifier {
   };
 
   // Copies `rowBytes` of each row between independent pitches.
-  static void CopyRowBytes(const uint8_t* source, int64_t sourcePitch, uint8_t* destination,
+  static void CopyRowBytes(const uint8_t* from, int64_t sourcePitch, uint8_t* destination,
                            int64_t destinationPitch, int64_t rows, int64_t rowBytes);
 
   static uint32_t ReducedWidth(uint32_t width, DF_Resolution_t resolution) {
@@ -63,9 +66,9 @@ class CTransmogrifier {
   void ReadHostBuffer(ICMBufferDescriptor& descriptor);
   void WriteCodecBuffer(ICMBufferDescriptor& descriptor) const;
   // The pass-through set-up.
-  void CopyDescriptor() { codec = host; }
+  void CopyDescriptor() { codec = source; }
 
-  Buffer host;
+  Buffer source;  // the raster of the host, whichever way the frame goes
   Buffer codec{.hasOffsetLines = _qobBool::kFalse};
   RasterFormat_t raster;
   CompInfo_t compressed;
