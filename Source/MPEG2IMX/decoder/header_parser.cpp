@@ -13,7 +13,7 @@
 namespace imx {
 namespace {
 
-constexpr const char* kDecoderFileName = "MPEG2IMXDecoder";
+constexpr const char* kDecoderFileName = R"(..\..\Source\MPEG2IMX\MPEG2IMXDecoder)";
 
 // ISO/IEC 13818-2 Table 6-4, by frame_rate_code.
 constexpr std::array<double, 16> FrameRateTable = {

@@ -25,7 +25,7 @@ class RecordingSink final : public ICMDebugSink {
   }
   int32_t PrintV(uint32_t level, const char* format, va_list arguments) override {
     heard.push_back(std::to_string(level) + format);
-    EXPECT_STREQ(va_arg(arguments, const char*), "MPEG2IMXDecoder");
+    EXPECT_STREQ(va_arg(arguments, const char*), R"(..\..\Source\MPEG2IMX\MPEG2IMXDecoder)");
     EXPECT_GT(va_arg(arguments, int), 0);
     return 0;
   }
