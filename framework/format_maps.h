@@ -2,10 +2,10 @@
 // the host is given. Results are QOB_ codes.
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "platform/data_interfaces.h"
 #include "platform/interface_pointer.h"
@@ -21,7 +21,9 @@ struct ExplicitFormatKey {
   uint32_t compressionId;
   uint32_t rasterSize;
 
-  auto operator<=>(const ExplicitFormatKey&) const = default;
+  bool operator<(const ExplicitFormatKey& other) const {
+    return std::pair(compressionId, rasterSize) < std::pair(other.compressionId, other.rasterSize);
+  }
 };
 
 constexpr ExplicitFormatKey MakeExplicitFormatKey(uint32_t compressionId, uint32_t width,

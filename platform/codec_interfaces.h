@@ -36,10 +36,10 @@ class ICodecExtended : public ICodec {
   virtual uint32_t SetInputOutputDataFormatsWithMetaData(ICMDataFormat* first,
                                                          ICMDataFormat* second,
                                                          ICMDataFormat* third) = 0;
-  virtual uint32_t Reserved7() = 0;
+  virtual uint32_t Reserved7() = 0;  // NOLINT(bugprone-virtual-near-miss)
   virtual uint32_t ProcessFrameWithMetaData(ICMBufferDescriptor* first, ICMBufferDescriptor* second,
                                             ICMBufferDescriptor* third) = 0;
-  virtual uint32_t Reserved8() = 0;
+  virtual uint32_t Reserved8() = 0;  // NOLINT(bugprone-virtual-near-miss)
   virtual uint32_t ProcessFrameEx(ICMBufferDescriptor* buffer) = 0;
 };
 

@@ -31,6 +31,17 @@ TEST(ModuleLock, IsInitialisedFromItsCreationToItsDeletionAndMayBeEnteredTwice) 
   }
 }
 
+#ifndef _WIN32  // where the complaint goes to the debugger
+TEST(ModuleLock, ComplainsOfASecondInitialisation) {
+  os::CriticalSection section;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(SafeInitializeCriticalSection(&section) && SafeInitializeCriticalSection(&section));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "ASSERT: CriticalSection is already initialized!!!\n");
+  SafeDeleteCriticalSection(&section);
+}
+#endif
+
 TEST(CapabilityTables, HoldTheirRowsAsMasks) {
   using Words = std::array<int32_t, 13>;
   const std::pair<size_t, Words> rows[] = {
