@@ -127,6 +127,7 @@ int32_t PackTenBitLines(CDCTOutputFormatter& formatter, const PlanarCall& call,
   formatter.rowPitch = packing.pitch;
   const auto placement = RowPlacement::InRaster(formatter, packing.pitch, call.first, call.count);
   if (!placement.IsKnown()) return status::kUnsupportedFieldOrder;
+  if (packing.width % 2 != 0) return status::kOddCount;
   const SourcePlanes planes = PlanesOf(call.lines, packing.width, sizeof(uint16_t));
 
   if (formatter.sourceFormat == k422) {
@@ -147,11 +148,10 @@ int32_t PackSemiPlanarFieldLines(const CDCTOutputFormatter& formatter, const Sem
   if (formatter.rgbMatrixSet >= sets.size()) return status::kNotSupported;
   packing.matrix = sets[formatter.rgbMatrixSet];
 
-  if (rules.widthFromPitch) packing.width = packing.pitch / packer.pixelBytes;
+  if (packing.width % 2 != 0) return status::kOddCount;
   const uint8_t* chroma = Bytes(call.lines.chroma);
   const SourcePlanes planes{Bytes(call.lines.luma), chroma, chroma + 1, packing.width,
                             packing.width};
-  packing.width -= packing.width % 2;  // an odd last pixel would have no Cr
 
   if (formatter.sourceFormat == k422) {
     return packing.Run(planes, {LineLayout::kField422, call.count}, packing.SteppedRows());

@@ -1,5 +1,8 @@
 // The four kinds of call that pack lines into an RGB raster. Each checks its arguments, finds the
 // source lines and the place of every row, and leaves the pixels to a row kernel.
+//
+// Rows are codedWidth pixels wide. Only planar lines of bytes have chroma for an odd last pixel;
+// the other calls refuse an odd width.
 #pragma once
 
 #include <cstddef>
@@ -60,9 +63,8 @@ int32_t PackTenBitLines(CDCTOutputFormatter& formatter, const PlanarCall& call,
                         const RowPacker& packer, RowKernel kernel420);
 
 struct SemiPlanarRules {
-  bool q13 = false;             // the kernel takes a Q13 matrix, not a Q16 one
-  bool widthFromPitch = false;  // a row fills its pitch, whatever codedWidth says
-  bool closedEdges = false;     // no call reads chroma beyond its own rows', edge or not
+  bool q13 = false;          // the kernel takes a Q13 matrix, not a Q16 one
+  bool closedEdges = false;  // no call reads chroma beyond its own rows', edge or not
 };
 
 // The 4:2:2 or 4:2:0 lines of one field.

@@ -39,7 +39,7 @@ int32_t CBaseDCTOutputFormatter_RGB_UCHAR::PackSemiPlanarLines(const void* luma,
                                                                const MacroblockParams_t* params) {
   return PackSemiPlanarFieldLines(*this, {{luma, chroma}, destination, 0, count, params},
                                   {PackSemiPlanarRow<Family>, kPixelBytes, kBgraPositions},
-                                  {.widthFromPitch = true, .closedEdges = true});
+                                  {.closedEdges = true});
 }
 
 int32_t CBaseDCTOutputFormatter_RGB_UCHAR_10BitIn::PackLines(void* luma, void* cb, void* cr,

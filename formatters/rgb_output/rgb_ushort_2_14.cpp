@@ -37,7 +37,7 @@ int32_t BaseOutputFormatter_RGB_USHORT_2_14::PackSemiPlanarLines(const void* lum
                                                                  const MacroblockParams_t* params) {
   return PackSemiPlanarFieldLines(*this, {{luma, chroma}, destination, 0, count, params},
                                   {PackSemiPlanarRow<Family>, kPixelBytes, kBgraPositions},
-                                  {.widthFromPitch = true, .closedEdges = true});
+                                  {.closedEdges = true});
 }
 
 int32_t BaseOutputFormatter_RGB_USHORT_2_14_10BitIn::PackLines(void* luma, void* cb, void* cr,

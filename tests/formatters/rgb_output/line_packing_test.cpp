@@ -367,15 +367,19 @@ TEST(RgbPackers, ReadByteLinesFromTheFirstRowOnlyWithARecord) {
   }
 }
 
-TEST(RgbPackers, OnlyPortableSemiPlanarRowsFillTheirPitch) {
+TEST(RgbPackers, APaddedPitchWidensNeitherRowsNorLines) {
+  constexpr size_t kRow = 4 * 32;
+  constexpr size_t kPitch = 4 * 48;
   for (const Packer& p : EveryPacker()) {
+    const int step = p.ReadsOneField422() ? 2 : 1;
+    const Planes planes(p.lines, 32, {step, 0, step}, NumberedLines(p));
     FormatterInfo_t info = LineInfo(32, Source::k422);
-    info.outputRowBytes = 4 * 48 * SampleBytes(p.family);
-    const int width = p.twin == kPortable && p.lines == kPairs ? 48 : 32;
-    const Raster raster(p.family, 4 * width);
-    Planes(p.lines, width, {}, NumberedLines(p)).Pack(*p.Make(info), raster.Data(), 0, 1, nullptr);
-    EXPECT_EQ(raster.ColourAt(width - 1), raster.ColourAt(width - 2)) << p;
-    EXPECT_FALSE(raster.IsUntouched(4 * (width - 1), 4)) << p;
+    info.outputRowBytes = kPitch * SampleBytes(p.family);
+    const Raster raster(p.family, 2 * kPitch);
+    ASSERT_EQ(planes.Pack(*p.Make(info), raster.Data(), 0, 2, nullptr), 0) << p;
+    EXPECT_EQ(LinesShown(p.family, raster, kPitch), (std::vector<LinePair>{{0, 0}, {step, step}}))
+        << p;
+    EXPECT_TRUE(raster.IsUntouched(kRow, kPitch - kRow)) << p;
   }
 }
 
@@ -435,6 +439,9 @@ TEST(RgbPackers, RefuseWhatTheyCannotPack) {
     }
     if (p.lines == kWords) {
       EXPECT_EQ(pack([](auto& info) { info.fieldOrder = {}; }, &params), -3);
+    }
+    if (p.lines != kBytes) {
+      EXPECT_EQ(pack([](auto& info) { info.codedWidth = 31; }, &params), -5);
     }
     if (p.lines == kPairs) {
       EXPECT_EQ(pack([](auto& info) { info.rgbMatrixSet = 9; }, &params), 3);
