@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "engines/output_formatter.h"
-#include "formatters/rgb_output/rgb_block_formatter.h"
+#include "formatters/rgb_output/refusing_formatters.h"
 
 namespace imx {
 
-class CBaseDCTOutputFormatter_RGB_SHORT : public CDCTOutputFormatter {
+class CBaseDCTOutputFormatter_RGB_SHORT : public CRefusesPlanarLines {
  public:
   int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
                           MacroblockParams_t* params) override;
@@ -38,13 +38,13 @@ class COptDCTOutputFormatter_RGB_SHORT_10BitIn : public COptDCTOutputFormatter_R
                     uint32_t count, const MacroblockParams_t* params) override;
 };
 
-class CBaseDCTRGBOutputFormatter_RGB_SHORT : public CRgbBlockOutputFormatter<status::kOk> {
+class CBaseDCTRGBOutputFormatter_RGB_SHORT : public CRgbBlockOutputFormatter<CRefusesPlanarLines> {
  public:
   int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
                           MacroblockParams_t* params) override;
 };
 
-class COptDCTRGBOutputFormatter_RGB_SHORT : public CRgbBlockOutputFormatter<status::kOk> {
+class COptDCTRGBOutputFormatter_RGB_SHORT : public CRgbBlockOutputFormatter<CRefusesPlanarLines> {
  public:
   int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
                           MacroblockParams_t* params) override;

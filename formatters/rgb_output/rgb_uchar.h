@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engines/output_formatter.h"
-#include "formatters/rgb_output/rgb_block_formatter.h"
+#include "formatters/rgb_output/refusing_formatters.h"
 
 namespace imx {
 
@@ -43,13 +43,13 @@ class COptDCTOutputFormatter_RGB_UCHAR_10BitIn : public COptDCTOutputFormatter_R
                     uint32_t count, const MacroblockParams_t* params) override;
 };
 
-class CBaseDCTRGBOutputFormatter_RGB_UCHAR : public CRgbBlockOutputFormatter<status::kOk> {
+class CBaseDCTRGBOutputFormatter_RGB_UCHAR : public CRgbBlockOutputFormatter<CRefusesPlanarLines> {
  public:
   int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
                           MacroblockParams_t* params) override;
 };
 
-class COptDCTRGBOutputFormatter_RGB_UCHAR : public CRgbBlockOutputFormatter<status::kOk> {
+class COptDCTRGBOutputFormatter_RGB_UCHAR : public CRgbBlockOutputFormatter<CRefusesPlanarLines> {
  public:
   int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
                           MacroblockParams_t* params) override;

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "engines/output_formatter.h"
-#include "formatters/rgb_output/rgb_block_formatter.h"
+#include "formatters/rgb_output/refusing_formatters.h"
 
 namespace imx {
 
-class CBaseDCTOutputFormatter_RGB_USHORT_10_6 : public CDCTOutputFormatter {
+class CBaseDCTOutputFormatter_RGB_USHORT_10_6 : public CRefusesAllLines {
  public:
   int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
                           MacroblockParams_t* params) override;
@@ -42,14 +42,14 @@ class COptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn
 };
 
 class CBaseDCTRGBOutputFormatter_RGB_USHORT_10_6
-    : public CRgbBlockOutputFormatter<status::kNotSupported> {
+    : public CRgbBlockOutputFormatter<CRefusesAllLines> {
  public:
   int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
                           MacroblockParams_t* params) override;
 };
 
 class COptDCTRGBOutputFormatter_RGB_USHORT_10_6
-    : public CRgbBlockOutputFormatter<status::kNotSupported> {
+    : public CRgbBlockOutputFormatter<CRefusesAllLines> {
  public:
   int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
                           MacroblockParams_t* params) override;

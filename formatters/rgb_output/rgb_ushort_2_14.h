@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engines/output_formatter.h"
-#include "formatters/rgb_output/rgb_block_formatter.h"
+#include "formatters/rgb_output/refusing_formatters.h"
 
 namespace imx {
 
@@ -44,14 +44,14 @@ class OptOutputFormatter_RGB_USHORT_2_14_10BitIn : public OptOutputFormatter_RGB
 };
 
 class CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14
-    : public CRgbBlockOutputFormatter<status::kNotSupported> {
+    : public CRgbBlockOutputFormatter<CRefusesAllLines> {
  public:
   int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
                           MacroblockParams_t* params) override;
 };
 
 class COptDCTRGBOutputFormatter_RGB_USHORT_2_14
-    : public CRgbBlockOutputFormatter<status::kNotSupported> {
+    : public CRgbBlockOutputFormatter<CRefusesAllLines> {
  public:
   int32_t WriteMacroblock(uint16_t* blocks, void* destination, uintptr_t reserved, uint32_t count,
                           MacroblockParams_t* params) override;

@@ -419,14 +419,23 @@ TEST(RgbBlocks, RefuseWhatDoesNotFit) {
 }
 
 TEST(RgbOutput, OperationsThatAClassLacksGiveFixedResults) {
+  const auto lineResults = [](CDCTOutputFormatter& formatter) {
+    return std::pair{formatter.PackLines(nullptr, nullptr, nullptr, nullptr, 0, 1, nullptr),
+                     formatter.PackSemiPlanarLines(nullptr, nullptr, nullptr, 0, 1, nullptr)};
+  };
   for (const Family family : kFamilies) {
+    // A result of 0 comes from the base class's empty body.
+    const std::pair refused{3, family == k10_6 || family == k2_14 ? 3 : 0};
     for (const Twin twin : kTwins) {
-      const FormatterPointer blocks = Make(family, twin, kRgbBlocks, RgbBlockInfo(Order::kArgb));
-      EXPECT_EQ(Make(family, twin, kPlain)->ReservedOp(), 0);
+      const FormatterPointer blocks = Make(family, twin, kRgbBlocks);
+      EXPECT_EQ(lineResults(*blocks).first, status::kNotInitialised);
+      blocks->Init(RgbBlockInfo(Order::kArgb));
+      EXPECT_EQ(lineResults(*blocks), refused);
       EXPECT_EQ(blocks->ReservedOp(), 3);
-      EXPECT_EQ(blocks->PackLines(nullptr, nullptr, nullptr, nullptr, 0, 1, nullptr), 3);
-      EXPECT_EQ(blocks->PackSemiPlanarLines(nullptr, nullptr, nullptr, 0, 1, nullptr),
-                family == k10_6 || family == k2_14 ? 3 : 0);
+      EXPECT_EQ(Make(family, twin, kPlain)->ReservedOp(), 0);
+    }
+    if (family == kShort || family == k10_6) {
+      EXPECT_EQ(lineResults(*Make(family, kPortable, kPlain, ArgbInfo(16, 16))), refused);
     }
   }
 }
