@@ -11,6 +11,7 @@
 
 #include "engines/input_formatter.h"
 #include "engines/pixels.h"
+#include "formatters/common/component_offsets.h"
 #include "formatters/common/macroblock_reader.h"
 #include "formatters/common/sample_limits.h"
 
@@ -54,21 +55,6 @@ struct RgbUShort2_14Source {
   }
   IMX_INLINE static U16x8 TenBits(U16x8 v) { return Words(v) >> 6; }
 };
-
-// Where each component lies in its pixel, counted in components.
-struct ComponentOffsets {
-  int8_t alpha;
-  int8_t red;
-  int8_t green;
-  int8_t blue;
-};
-inline constexpr ComponentOffsets kArgbOffsets{0, 1, 2, 3};
-inline constexpr ComponentOffsets kBgraOffsets{3, 2, 1, 0};
-
-// The readers that convert to YCbCr take every order but ARGB as BGRA.
-constexpr ComponentOffsets FourComponentOffsets(DF_ColorComponentOrder_t order) {
-  return order == DF_ColorComponentOrder_t::kArgb ? kArgbOffsets : kBgraOffsets;
-}
 
 // A pixel's components as they lie in the raster, each passed through `convert`.
 template <class Component, class Convert>

@@ -14,12 +14,12 @@ struct FullScaleShort : RgbShortSource {
 
 // Components are limited and centred like luma.
 template <class Format>
-void ReadEightPixels(const uint8_t* pixels, const RgbPixelLayout& layout,
+void ReadEightPixels(const uint8_t* pixels, const ComponentOffsets& offsets,
                      const SampleLimits& limits, const RgbBlockRow& out) {
   using Component = typename Format::Component;
   for (size_t x = 0; x < kBlockSize; ++x) {
     const RgbPixel pixel = LoadRgbPixel<Component>(
-        pixels + x * layout.components * sizeof(Component), layout.offsets, [&](Component v) {
+        pixels + x * offsets.Components() * sizeof(Component), offsets, [&](Component v) {
           return limits.LimitLuma(Format::Level(v, limits.bitDepth)) - limits.level;
         });
     out.red[x] = pixel.red;
@@ -31,20 +31,11 @@ void ReadEightPixels(const uint8_t* pixels, const RgbPixelLayout& layout,
 template <class Format>
 int32_t ReadPortably(CDCTInputFormatter& formatter, const ReadCall& call,
                      int32_t unsupported = status::kCannotConvert) {
-  return ReadRgbBlocks(
-      formatter, call,
-      {sizeof(typename Format::Component), ReadEightPixels<Format>, false, unsupported});
-}
-
-std::optional<RgbPixelLayout> PixelLayoutOf(DF_ColorComponentOrder_t order) {
-  using enum DF_ColorComponentOrder_t;
-  switch (order) {
-    case kArgb: return RgbPixelLayout{4, kArgbOffsets};
-    case kBgra: return RgbPixelLayout{4, kBgraOffsets};
-    case kRgb: return RgbPixelLayout{3, {.alpha = -1, .red = 0, .green = 1, .blue = 2}};
-    case kBgr: return RgbPixelLayout{3, {.alpha = -1, .red = 2, .green = 1, .blue = 0}};
-    default: return std::nullopt;
-  }
+  return ReadRgbBlocks(formatter, call,
+                       {.componentBytes = sizeof(typename Format::Component),
+                        .readEightPixels = ReadEightPixels<Format>,
+                        .simd = false,
+                        .unsupported = unsupported});
 }
 
 }  // namespace
@@ -56,17 +47,16 @@ int32_t ReadRgbBlocks(CDCTInputFormatter& formatter, const ReadCall& call,
                           .honoursOption = false,
                           .rgbBlocks = true};
   if (const int32_t result = CheckSource(formatter, call, rules.anyBitDepth)) return result;
-  const std::optional<RgbPixelLayout> layout = PixelLayoutOf(formatter.componentOrder);
-  if (!layout) return status::kNotSupported;
-  formatter.samplesPerPixel = layout->components;
+  const std::optional<ComponentOffsets> offsets = OffsetsOf(formatter.componentOrder);
+  if (!offsets) return status::kNotSupported;
+  formatter.samplesPerPixel = offsets->Components();
 
-  const auto sampling =
-      layout->components == 3 ? DF_ChromaSubSampling_t::k444 : DF_ChromaSubSampling_t::k4444;
-  if (!reader.simd && formatter.sourceFormat != sampling) return reader.unsupported;
+  if (!reader.simd && formatter.sourceFormat != RgbBlockSampling(*offsets))
+    return reader.unsupported;
   if (formatter.blockOrder != BlockOrderCode::kRgb) return reader.unsupported;
 
   const MacroblockWalk walk(formatter, call, rules);
-  const RgbSourceRows rows(formatter, call.source, layout->components * reader.componentBytes);
+  const RgbSourceRows rows(formatter, call.source, offsets->Components() * reader.componentBytes);
   for (size_t k = 0; k < call.count; ++k) {
     for (size_t block = 0; block < 4; ++block) {
       for (size_t row = 0; row < walk.Rows(block / 2); ++row) {
@@ -76,7 +66,7 @@ int32_t ReadRgbBlocks(CDCTInputFormatter& formatter, const ReadCall& call,
         };
         const RowPlace place{block / 2 * kBlockSize + row,
                              k * kMacroblockSize + block % 2 * kBlockSize};
-        reader.readEightPixels(rows[place], *layout, walk.Limits(),
+        reader.readEightPixels(rows[place], *offsets, walk.Limits(),
                                {blockRow(kR0), blockRow(kG0), blockRow(kB0)});
       }
     }

@@ -9,11 +9,6 @@
 
 namespace imx {
 
-struct RgbPixelLayout {
-  uint8_t components;  // 3 or 4
-  ComponentOffsets offsets;
-};
-
 // Eight samples each.
 struct RgbBlockRow {
   int16_t* red;
@@ -23,7 +18,7 @@ struct RgbBlockRow {
 
 struct RgbBlockReader {
   size_t componentBytes;
-  void (*readEightPixels)(const uint8_t* pixels, const RgbPixelLayout& layout,
+  void (*readEightPixels)(const uint8_t* pixels, const ComponentOffsets& offsets,
                           const SampleLimits& limits, const RgbBlockRow& out);
   bool simd;            // takes the size of a pixel from the component order alone
   int32_t unsupported;  // the result for a source format or block order that does not fit

@@ -1,3 +1,4 @@
+// The SIMD readers of RGB blocks: eight components at a time become centred 10-bit samples.
 #include "formatters/rgb_input/formatters.h"
 #include "formatters/rgb_input/rgb_blocks.h"
 
@@ -5,27 +6,29 @@ namespace imx {
 namespace {
 
 template <class Format>
-void ReadEightPixels(const uint8_t* pixels, const RgbPixelLayout& layout,
+void ReadEightPixels(const uint8_t* pixels, const ComponentOffsets& offsets,
                      const SampleLimits& /*limits*/, const RgbBlockRow& out) {
   using Component = typename Format::Component;
   const auto samples = [&](size_t offset) {
     U16x8 components{};
     for (size_t x = 0; x < kBlockSize; ++x) {
       components[x] =
-          Load<Component>(pixels + (x * layout.components + offset) * sizeof(Component));
+          Load<Component>(pixels + (x * offsets.Components() + offset) * sizeof(Component));
     }
     return Format::TenBits(components) - 512;
   };
-  Store(out.red, samples(layout.offsets.red));
-  Store(out.green, samples(layout.offsets.green));
-  Store(out.blue, samples(layout.offsets.blue));
+  Store(out.red, samples(offsets.red));
+  Store(out.green, samples(offsets.green));
+  Store(out.blue, samples(offsets.blue));
 }
 
 template <class Format>
 int32_t ReadInLanes(CDCTInputFormatter& formatter, const ReadCall& call) {
-  return ReadRgbBlocks(
-      formatter, call,
-      {sizeof(typename Format::Component), ReadEightPixels<Format>, true, status::kNotSupported});
+  return ReadRgbBlocks(formatter, call,
+                       {.componentBytes = sizeof(typename Format::Component),
+                        .readEightPixels = ReadEightPixels<Format>,
+                        .simd = true,
+                        .unsupported = status::kNotSupported});
 }
 
 }  // namespace

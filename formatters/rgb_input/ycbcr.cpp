@@ -33,7 +33,7 @@ class RgbPairReader {
       : format(formatter), rows(formatter, call.source, kPixelBytes), limits(sampleLimits) {}
 
   void Read(const RowPlace& place, const BlockRow& out) {
-    const ComponentOffsets offsets = FourComponentOffsets(format.componentOrder);
+    const ComponentOffsets offsets = OffsetsWithAlpha(format.componentOrder).value_or(kBgraOffsets);
     for (size_t x = 0; x < place.pixels; x += 2) {
       std::array<int16_t, 2> y{}, cb{}, cr{};
       kConvertPair(rows[place] + x * kPixelBytes, offsets, y.data(), cb.data(), cr.data(),

@@ -1,14 +1,13 @@
-// YCbCr to RGB one pixel at a time, and the ways in which a pixel lies in memory.
+// YCbCr to RGB one pixel at a time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 #include "engines/lanes.h"
 #include "engines/pixels.h"
+#include "formatters/common/component_offsets.h"
 #include "formatters/rgb_output/colour_matrices.h"
-#include "platform/raster_enums.h"
 
 namespace imx {
 
@@ -31,40 +30,17 @@ constexpr RgbPixel YCbCrToRgb(int32_t y, int32_t cb, int32_t cr, const YCbCrToRg
 
 constexpr int32_t RoundedMean(int32_t a, int32_t b) { return (a + b + 1) >> 1; }
 
-// Counted in samples from the start of a pixel. Three-sample pixels have no alpha.
-struct RgbPositions {
-  uint8_t samples;
-  uint8_t red;
-  uint8_t green;
-  uint8_t blue;
-  uint8_t alpha = 0;
-
-  bool operator==(const RgbPositions&) const = default;
-};
-
-inline constexpr RgbPositions kArgbPositions{4, 1, 2, 3, 0};
-inline constexpr RgbPositions kBgraPositions{4, 2, 1, 0, 3};
-inline constexpr RgbPositions kRgbPositions{3, 0, 1, 2};
-inline constexpr RgbPositions kBgrPositions{3, 2, 1, 0};
-
-// For the conversions from YCbCr, which write pixels with alpha alone.
-constexpr std::optional<RgbPositions> AlphaPositions(DF_ColorComponentOrder_t order) {
-  if (order == DF_ColorComponentOrder_t::kArgb) return kArgbPositions;
-  if (order == DF_ColorComponentOrder_t::kBgra) return kBgraPositions;
-  return std::nullopt;
-}
-
 // Stores pixel x of a row.
 template <class Sample>
-void StorePixel(uint8_t* row, size_t x, const RgbPositions& positions, const RgbPixel& samples,
+void StorePixel(uint8_t* row, size_t x, const ComponentOffsets& offsets, const RgbPixel& samples,
                 Sample alpha) {
-  const auto store = [&](size_t position, Sample sample) {
-    Store(row + (x * positions.samples + position) * sizeof(Sample), sample);
+  const auto store = [&](size_t offset, Sample sample) {
+    Store(row + (x * offsets.Components() + offset) * sizeof(Sample), sample);
   };
-  if (positions.samples == 4) store(positions.alpha, alpha);
-  store(positions.red, samples.red);
-  store(positions.green, samples.green);
-  store(positions.blue, samples.blue);
+  if (offsets.HasAlpha()) store(offsets.alpha, alpha);
+  store(offsets.red, samples.red);
+  store(offsets.green, samples.green);
+  store(offsets.blue, samples.blue);
 }
 
 }  // namespace imx

@@ -36,8 +36,8 @@ class Packing {
         matrix(YCbCrToRgbMatrixTable[formatter.rgbMatrix601]),
         params(call.params != nullptr ? *call.params : MacroblockParams_t{}),
         destination(static_cast<uint8_t*>(call.destination)),
-        positions(AlphaPositions(formatter.componentOrder)) {
-    if (!positions) positions = packer.otherOrders;
+        offsets(OffsetsWithAlpha(formatter.componentOrder)) {
+    if (!offsets) offsets = packer.otherOrders;
     if (!formatter.initialised) {
       refusal = status::kNotInitialised;
     } else if (!call.lines.IsComplete() || destination == nullptr) {
@@ -49,13 +49,13 @@ class Packing {
 
   int32_t Run(const SourcePlanes& planes, const ChromaRows& rows,
               const RowPlacement& placement) const {
-    if (!positions) return status::kNotSupported;
+    if (!offsets) return status::kNotSupported;
     for (uint32_t row = 0; row < rows.count; ++row) {
       const RowSources sources = SourcesOf(rows, row);
       const ptrdiff_t above = sources.chromaAbove * planes.chromaPitch;
       const ptrdiff_t below = sources.chromaBelow * planes.chromaPitch;
       kernel({.width = width,
-              .positions = *positions,
+              .offsets = *offsets,
               .matrix = matrix,
               .destination = destination + placement.Offset(row),
               .luma = planes.luma + sources.luma * planes.lumaPitch,
@@ -83,7 +83,7 @@ class Packing {
   }
 
   uint8_t* destination;
-  std::optional<RgbPositions> positions;
+  std::optional<ComponentOffsets> offsets;
 };
 
 }  // namespace

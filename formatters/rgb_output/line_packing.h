@@ -24,7 +24,7 @@ struct ChromaLines {
 // All that a row kernel needs. Semi-planar Cr lines start one byte into the Cb lines.
 struct PackerRow {
   uint32_t width;
-  RgbPositions positions;
+  ComponentOffsets offsets;
   YCbCrToRgbMatrix matrix;
   uint8_t* destination = nullptr;
   const uint8_t* luma = nullptr;
@@ -39,7 +39,7 @@ struct RowPacker {
   RowKernel kernel;
   uint8_t pixelBytes;
   // For a component order that is neither ARGB nor BGRA; without it, such an order is refused.
-  std::optional<RgbPositions> otherOrders = std::nullopt;
+  std::optional<ComponentOffsets> otherOrders = std::nullopt;
   // The result for a sourceFormat that the packer does not know.
   int32_t otherSources = status::kNotSupported;
 };

@@ -32,7 +32,7 @@ int32_t CBaseDCTOutputFormatter_RGB_SHORT_10BitIn::PackLines(void* luma, void* c
   const RowKernel row422 = [](const PackerRow& row) { PackTenBitsAsWords(row, kMacroblockSize); };
   const RowKernel row420 = [](const PackerRow& row) { PackTenBitsAsWords(row, row.width); };
   return PackTenBitLines(*this, {{luma, cb, cr}, destination, first, count, params},
-                         {row422, kPixelBytes, kArgbPositions}, row420);
+                         {row422, kPixelBytes, kArgbOffsets}, row420);
 }
 
 int32_t COptDCTOutputFormatter_RGB_SHORT::WriteMacroblock(uint16_t* blocks, void* destination,
@@ -56,8 +56,7 @@ int32_t COptDCTOutputFormatter_RGB_SHORT::PackSemiPlanarLines(const void* luma, 
                                                               const MacroblockParams_t* params) {
   return PackSemiPlanarFieldLines(
       *this, {{luma, chroma}, destination, 0, count, params},
-      {PackSemiPlanarRowSse2<Lanes, 257>, kPixelBytes, kArgbPositions, kOtherSources},
-      {.q13 = true});
+      {PackSemiPlanarRowSse2<Lanes, 257>, kPixelBytes, kArgbOffsets, kOtherSources}, {.q13 = true});
 }
 
 int32_t COptDCTOutputFormatter_RGB_SHORT_10BitIn::PackLines(void* luma, void* cb, void* cr,

@@ -28,7 +28,7 @@ int32_t CBaseDCTOutputFormatter_RGB_UCHAR::PackLines(void* luma, void* cb, void*
                                                      const MacroblockParams_t* params) {
   const int32_t result =
       PackConsecutiveLines(*this, {{luma, cb, cr}, destination, first, count, params},
-                           {PackByteRow<Family>, kPixelBytes, kArgbPositions});
+                           {PackByteRow<Family>, kPixelBytes, kArgbOffsets});
   if (result == status::kOk) rowPitch = size_t{codedWidth} * kPixelBytes;
   return result;
 }
@@ -38,7 +38,7 @@ int32_t CBaseDCTOutputFormatter_RGB_UCHAR::PackSemiPlanarLines(const void* luma,
                                                                uint64_t /*spare*/, uint32_t count,
                                                                const MacroblockParams_t* params) {
   return PackSemiPlanarFieldLines(*this, {{luma, chroma}, destination, 0, count, params},
-                                  {PackSemiPlanarRow<Family>, kPixelBytes, kBgraPositions},
+                                  {PackSemiPlanarRow<Family>, kPixelBytes, kBgraOffsets},
                                   {.closedEdges = true});
 }
 
@@ -46,10 +46,9 @@ int32_t CBaseDCTOutputFormatter_RGB_UCHAR_10BitIn::PackLines(void* luma, void* c
                                                              void* destination, uint32_t first,
                                                              uint32_t count,
                                                              const MacroblockParams_t* params) {
-  return PackTenBitLines(
-      *this, {{luma, cb, cr}, destination, first, count, params},
-      {PackTenBitRow422<Family, PairMean::kRounded>, kPixelBytes, kArgbPositions},
-      PackTenBitRow420<Family, RoundedTo8Bits>);
+  return PackTenBitLines(*this, {{luma, cb, cr}, destination, first, count, params},
+                         {PackTenBitRow422<Family, PairMean::kRounded>, kPixelBytes, kArgbOffsets},
+                         PackTenBitRow420<Family, RoundedTo8Bits>);
 }
 
 int32_t COptDCTOutputFormatter_RGB_UCHAR::WriteMacroblock(uint16_t* blocks, void* destination,
@@ -71,7 +70,7 @@ int32_t COptDCTOutputFormatter_RGB_UCHAR::PackSemiPlanarLines(const void* luma, 
                                                               uint32_t count,
                                                               const MacroblockParams_t* params) {
   return PackSemiPlanarFieldLines(*this, {{luma, chroma}, destination, 0, count, params},
-                                  {PackSemiPlanarRowSse2<Lanes>, kPixelBytes, kArgbPositions},
+                                  {PackSemiPlanarRowSse2<Lanes>, kPixelBytes, kArgbOffsets},
                                   {.q13 = true});
 }
 

@@ -31,7 +31,7 @@ int32_t CBaseDCTOutputFormatter_RGB_USHORT_10_6_10BitIn::PackLines(
     const MacroblockParams_t* params) {
   return PackTenBitLines(
       *this, {{luma, cb, cr}, destination, first, count, params},
-      {PackTenBitRow422<Family, PairMean::kTruncated>, kPixelBytes, kArgbPositions},
+      {PackTenBitRow422<Family, PairMean::kTruncated>, kPixelBytes, kArgbOffsets},
       PackTenBitRow420<Family, WrappedTo12Bits>);
 }
 
@@ -56,7 +56,7 @@ int32_t COptDCTOutputFormatter_RGB_USHORT_10_6::PackSemiPlanarLines(
     const MacroblockParams_t* params) {
   return PackSemiPlanarFieldLines(
       *this, {{luma, chroma}, destination, 0, count, params},
-      {PackSemiPlanarRowSse2<Lanes>, kPixelBytes, kArgbPositions, kOtherSources}, {.q13 = true});
+      {PackSemiPlanarRowSse2<Lanes>, kPixelBytes, kArgbOffsets, kOtherSources}, {.q13 = true});
 }
 
 int32_t COptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn::PackLines(

@@ -27,7 +27,7 @@ int32_t BaseOutputFormatter_RGB_USHORT_2_14::PackLines(void* luma, void* cb, voi
                                                        uint32_t count,
                                                        const MacroblockParams_t* params) {
   return PackConsecutiveLines(*this, {{luma, cb, cr}, destination, first, count, params},
-                              {PackByteRow<Family>, kPixelBytes, kArgbPositions});
+                              {PackByteRow<Family>, kPixelBytes, kArgbOffsets});
 }
 
 int32_t BaseOutputFormatter_RGB_USHORT_2_14::PackSemiPlanarLines(const void* luma,
@@ -36,7 +36,7 @@ int32_t BaseOutputFormatter_RGB_USHORT_2_14::PackSemiPlanarLines(const void* lum
                                                                  uint64_t /*spare*/, uint32_t count,
                                                                  const MacroblockParams_t* params) {
   return PackSemiPlanarFieldLines(*this, {{luma, chroma}, destination, 0, count, params},
-                                  {PackSemiPlanarRow<Family>, kPixelBytes, kBgraPositions},
+                                  {PackSemiPlanarRow<Family>, kPixelBytes, kBgraOffsets},
                                   {.closedEdges = true});
 }
 
@@ -46,7 +46,7 @@ int32_t BaseOutputFormatter_RGB_USHORT_2_14_10BitIn::PackLines(void* luma, void*
                                                                const MacroblockParams_t* params) {
   return PackTenBitLines(
       *this, {{luma, cb, cr}, destination, first, count, params},
-      {PackTenBitRow422<Family, PairMean::kTruncated>, kPixelBytes, kArgbPositions},
+      {PackTenBitRow422<Family, PairMean::kTruncated>, kPixelBytes, kArgbOffsets},
       PackTenBitRow420<Family, WrappedTo12Bits>);
 }
 
@@ -71,7 +71,7 @@ int32_t OptOutputFormatter_RGB_USHORT_2_14::PackSemiPlanarLines(const void* luma
                                                                 uint64_t /*spare*/, uint32_t count,
                                                                 const MacroblockParams_t* params) {
   return PackSemiPlanarFieldLines(*this, {{luma, chroma}, destination, 0, count, params},
-                                  {PackSemiPlanarRowSse2<Lanes>, kPixelBytes, kArgbPositions},
+                                  {PackSemiPlanarRowSse2<Lanes>, kPixelBytes, kArgbOffsets},
                                   {.q13 = true, .closedEdges = true});
 }
 

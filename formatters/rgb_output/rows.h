@@ -28,7 +28,7 @@ template <class Sample, class Convert>
 void PackPixels(const PackerRow& row, uint32_t begin, uint32_t run, Sample alpha, Convert convert) {
   for (uint32_t x = begin; x < row.width; ++x) {
     const bool last = (x + 1) % run == 0 || x + 1 == row.width;
-    StorePixel(row.destination, x, row.positions, convert(x, x / 2, (last ? x : x + 1) / 2), alpha);
+    StorePixel(row.destination, x, row.offsets, convert(x, x / 2, (last ? x : x + 1) / 2), alpha);
   }
 }
 

@@ -54,8 +54,7 @@ void PackGroups(const PackerRow& row, uint32_t end, Convert convert) {
     std::array<uint8_t, kMacroblockSize * kPixelBytes> shortGroup;
     uint8_t* const place = row.destination + x * kPixelBytes;
     const bool whole = end - x >= kMacroblockSize;
-    StoreGroup<Family>(whole ? place : shortGroup.data(), convert(x),
-                       row.positions == kArgbPositions);
+    StoreGroup<Family>(whole ? place : shortGroup.data(), convert(x), row.offsets == kArgbOffsets);
     if (!whole) std::memcpy(place, shortGroup.data(), (end - x) * kPixelBytes);
   }
 }

@@ -34,17 +34,17 @@ std::array<RgbGroup, 2> YCbCr8ToRgb16x32(const PackerRow& row, uint32_t x,
 }
 
 void StorePixelARGB16(uint8_t* destination, const RgbPixel& words) {
-  StorePixel(destination, 0, kArgbPositions, words, Family::kOpaque);
+  StorePixel(destination, 0, kArgbOffsets, words, Family::kOpaque);
 }
 
 void StorePixelBGRA16(uint8_t* destination, const RgbPixel& words) {
-  StorePixel(destination, 0, kBgraPositions, words, Family::kOpaque);
+  StorePixel(destination, 0, kBgraOffsets, words, Family::kOpaque);
 }
 
 }  // namespace
 
 void PackRowsGeneric(const PackerRow& row) {
-  const bool alphaFirst = row.positions == kArgbPositions;
+  const bool alphaFirst = row.offsets == kArgbOffsets;
   const StretchingMatrix matrix{MatrixLanes(row.matrix)};
   uint32_t x = 0;
   while (x < VectorPixels(row)) {

@@ -43,13 +43,13 @@ using RgbPixelPair = std::array<RgbPixel, 2>;
 // chroma and that of `next`.
 template <class Family>
 struct YCbCrPairToRgb {
-  void operator()(uint8_t* line, size_t x, const RgbPositions& positions, const PixelPair& pair,
+  void operator()(uint8_t* line, size_t x, const ComponentOffsets& offsets, const PixelPair& pair,
                   const PixelPair& next, const YCbCrToRgbMatrix& matrix) const {
     const RgbPixelPair levels{YCbCrToRgb(pair.y0, pair.cb - 512, pair.cr - 512, matrix),
                               YCbCrToRgb(pair.y1, RoundedMean(pair.cb, next.cb) - 512,
                                          RoundedMean(pair.cr, next.cr) - 512, matrix)};
     for (const RgbPixel& pixel : levels) {
-      StorePixel<typename Family::Sample>(line, x++, positions, pixel.Map(Family::From10Bits), 0);
+      StorePixel<typename Family::Sample>(line, x++, offsets, pixel.Map(Family::From10Bits), 0);
     }
   }
 };
@@ -60,46 +60,42 @@ int32_t WriteRgbPairs(CDCTOutputFormatter& formatter, const WriteCall& call,
   if (const int32_t result = CheckWrite(formatter, call, Sizes::kAll)) return result;
   if (const int32_t result = PrepareChroma(formatter, call, prepass)) return result;
 
-  const RgbPositions positions = AlphaPositions(formatter.componentOrder).value_or(kBgraPositions);
+  const ComponentOffsets offsets =
+      OffsetsWithAlpha(formatter.componentOrder).value_or(kBgraOffsets);
   const YCbCrToRgbMatrix matrix = YCbCrToRgbMatrixTable[formatter.rgbMatrix601];
   ForEachRgbLine<Family, YCbCrBlockLine>(
-      formatter, call, positions.samples, WideRule::kFrameDctOnly,
+      formatter, call, offsets.Components(), WideRule::kFrameDctOnly,
       [&](const YCbCrBlockLine& line, uint8_t* destination) {
         const auto pair = [&](size_t x) {
           return line.Pair(std::min(x, line.width - 2)).Map([](int32_t v) { return v >> 4; });
         };
         for (size_t x = 0; x < line.width; x += 2) {
-          convert(destination, x, positions, pair(x), pair(x + 2), matrix);
+          convert(destination, x, offsets, pair(x), pair(x + 2), matrix);
         }
       });
   return status::kOk;
 }
 
 // Empty unless the formatter is set up for RGB blocks.
-inline std::optional<RgbPositions> RgbBlockPositions(const Formatter& format) {
-  if (format.blockOrder != BlockOrderCode::kRgb) return std::nullopt;
-  if (format.componentOrder == DF_ColorComponentOrder_t::kRgb) return kRgbPositions;
-  if (format.componentOrder == DF_ColorComponentOrder_t::kBgr) return kBgrPositions;
-  return AlphaPositions(format.componentOrder);
+inline std::optional<ComponentOffsets> OffsetsForRgbBlocks(const Formatter& format) {
+  return format.blockOrder == BlockOrderCode::kRgb ? OffsetsOf(format.componentOrder)
+                                                   : std::nullopt;
 }
 
 template <class Family>
 int32_t CopyRgbBlocks(CDCTOutputFormatter& formatter, const WriteCall& call) {
-  using enum DF_ChromaSubSampling_t;
   if (const int32_t result = CheckWrite(formatter, call, Sizes::kAll)) return result;
-  const std::optional<RgbPositions> found = RgbBlockPositions(formatter);
-  if (!found || formatter.sourceFormat != (found->samples == 3 ? k444 : k4444)) {
-    return status::kNotSupported;
-  }
+  const std::optional<ComponentOffsets> found = OffsetsForRgbBlocks(formatter);
+  if (!found || formatter.sourceFormat != RgbBlockSampling(*found)) return status::kNotSupported;
 
-  const RgbPositions positions = *found;
+  const ComponentOffsets offsets = *found;
   const auto copy = [&](const RgbBlockLine& line, uint8_t* destination) {
     for (size_t x = 0; x < line.width; ++x) {
-      StorePixel(destination, x, positions, line.Pixel(x).Map(Family::FromBlock), Family::kOpaque);
+      StorePixel(destination, x, offsets, line.Pixel(x).Map(Family::FromBlock), Family::kOpaque);
     }
   };
-  ForEachRgbLine<Family, RgbBlockLine>(formatter, call, positions.samples, WideRule::kFrameDctOnly,
-                                       copy);
+  ForEachRgbLine<Family, RgbBlockLine>(formatter, call, offsets.Components(),
+                                       WideRule::kFrameDctOnly, copy);
   return status::kOk;
 }
 

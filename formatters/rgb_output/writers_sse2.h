@@ -17,7 +17,7 @@ template <class Family>
 int32_t WriteRgbLanes(CDCTOutputFormatter& formatter, const WriteCall& call,
                       std::optional<ChromaMean> prepass) {
   if (const int32_t result = CheckWrite(formatter, call, Sizes::kFullOnly)) return result;
-  if (!AlphaPositions(formatter.componentOrder)) return status::kNotSupported;
+  if (!OffsetsWithAlpha(formatter.componentOrder)) return status::kNotSupported;
   if (const int32_t result = PrepareChroma(formatter, call, prepass)) return result;
 
   const bool alphaFirst = formatter.componentOrder == DF_ColorComponentOrder_t::kArgb;
@@ -46,24 +46,24 @@ void StoreGroupWithoutAlpha(uint8_t* destination, const RgbGroup& group) {
 template <class Family>
 int32_t CopyRgbBlockLanes(CDCTOutputFormatter& formatter, const WriteCall& call) {
   if (const int32_t result = CheckWrite(formatter, call, Sizes::kFullOnly)) return result;
-  const std::optional<RgbPositions> found = RgbBlockPositions(formatter);
+  const std::optional<ComponentOffsets> found = OffsetsForRgbBlocks(formatter);
   if (!found) return status::kNotSupported;
 
-  const RgbPositions positions = *found;
+  const ComponentOffsets offsets = *found;
   const auto toSamples = [depth = formatter.bitDepth](U16x8 samples) {
     return Family::FromBlock(samples, depth);
   };
   ForEachRgbLine<Family, RgbBlockLine>(
-      formatter, call, positions.samples, WideRule::kFoldFields,
+      formatter, call, offsets.Components(), WideRule::kFoldFields,
       [&](const RgbBlockLine& line, uint8_t* destination) {
         RgbGroup group{line.Lanes(false).Map(toSamples), line.Lanes(true).Map(toSamples)};
-        if (positions == kRgbPositions) {
+        if (offsets == kRgbOffsets) {
           for (RgbLanes& half : group) std::swap(half.red, half.blue);
         }
-        if (positions.samples == 3) {
-          StoreGroupWithoutAlpha<Family>(destination, group);
+        if (offsets.HasAlpha()) {
+          StoreGroup<Family>(destination, group, offsets == kArgbOffsets);
         } else {
-          StoreGroup<Family>(destination, group, positions == kArgbPositions);
+          StoreGroupWithoutAlpha<Family>(destination, group);
         }
       });
   return status::kOk;
