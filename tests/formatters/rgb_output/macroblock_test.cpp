@@ -30,9 +30,10 @@ Macroblock RandomMacroblock(Random& random, int largest, int scale) {
   return macroblock;
 }
 
-int32_t Write(CDCTOutputFormatter& formatter, Macroblock macroblock, void* destination,
+int32_t Write(CDCTOutputFormatter& formatter, const Macroblock& macroblock, void* destination,
               MacroblockParams_t params = {}) {
-  return formatter.WriteMacroblock(macroblock.data(), destination, 0, 1, &params);
+  Macroblock copy = macroblock;  // a writer may change its blocks
+  return formatter.WriteMacroblock(copy.data(), destination, 0, 1, &params);
 }
 
 TEST(RgbMatrices, HoldTheirPublishedValues) {
