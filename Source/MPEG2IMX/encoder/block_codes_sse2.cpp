@@ -81,6 +81,7 @@ CodeSize CountMacroblockBitsSimd(const LevelBuffer& levels) {
 
   CodeSize size{.dcBits = CountDcBits(levels), .maxLevel = LargestLane(largest)};
   size.totalBits = size.FloorBits();
+  // Summed by position, so that the compiler unrolls the look-ups; they are bound by their loads.
   for (int entry = kLanes; entry < kMacroblockEntries; entry += kLanes) {
     int32_t bits = 0;
     for (int block = 0; block < kLanes; ++block) bits += AcLengthTable[indices[entry + block]];

@@ -163,7 +163,7 @@ TEST(EncodeFrame, AFrameThatOverflowsIsCodedAgain) {
     ASSERT_EQ(scales.size(), 1440u);
     EXPECT_EQ(std::count(scales.begin(), scales.begin() + kMbColumns, 2), kMbColumns)
         << "the flat row";
-    // The retry aims at 95 % of the budget, and coarsens every other macroblock by a step at least.
+    // The retry aims at 95 % of the budget, and coarsens all but the flat row by a step at least.
     EXPECT_LT(Fill(recoded, engine), 0.94);
     EXPECT_GT(LumaPsnr(picture, engine.DecodeUyvy(recoded)),
               LumaPsnr(picture, engine.DecodeUyvy(planned)) - 2);
