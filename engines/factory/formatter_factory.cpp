@@ -16,6 +16,8 @@
 #include "formatters/yuv_float/formatters.h"
 #include "formatters/yuv_uchar/formatters.h"
 #include "formatters/yuv_v210/formatters.h"
+#include "resampler/draft_poly_line.h"
+#include "resampler/quality_poly_line.h"
 
 namespace imx {
 namespace {
@@ -224,6 +226,13 @@ std::unique_ptr<CDCTOutputFormatter> CFormatterFactory::CreateOutputFormatter(
   }
   return Make(OutputFormatterTable, tenBitInput ? kTenBitLines : kPlain, RasterOf(space), type,
               usePortable);
+}
+
+std::unique_ptr<CResampler> CFormatterFactory::CreateResampler(int32_t quality) const {
+  if (quality == kQualityResampler) {
+    return MakeTwin<CResampler, CBaseQualityPolyLine, COptQualityPolyLine>(usePortable);
+  }
+  return MakeTwin<CResampler, CBaseDraftPolyLine, COptiDraftPolyLine>(usePortable);
 }
 
 }  // namespace imx

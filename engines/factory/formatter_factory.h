@@ -8,6 +8,7 @@
 #include "engines/dct/inverse_dct.h"
 #include "engines/input_formatter.h"
 #include "engines/output_formatter.h"
+#include "resampler/resampler.h"
 
 namespace imx {
 
@@ -33,6 +34,10 @@ class CFormatterFactory {
                                                              DF_Resolution_t resolution,
                                                              bool tenBitInput,
                                                              DF_ColorSpace_t space) const;
+
+  // A quality resampler for kQualityResampler; a draft one for every other value.
+  static constexpr int32_t kQualityResampler = 1;
+  std::unique_ptr<CResampler> CreateResampler(int32_t quality) const;
 
   uint32_t version = 1;
   uint32_t usePortable;

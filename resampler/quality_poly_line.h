@@ -1,0 +1,74 @@
+// The quality resamplers: long filters that enlarge 10-bit rows into a raster, through a formatter
+// of a _10BitIn class, or reduce them into planes of signed words.
+#pragma once
+
+#include "resampler/polyphase.h"
+#include "resampler/resampler.h"
+
+namespace imx {
+
+// A line filter takes `width` samples of luma or half as many of chroma, and gives the outputs of
+// every group that they begin. It goes by its table, whatever the filter kind.
+class CBaseQualityPolyLine : public CResampler {
+ public:
+  // Overwrites the source rows, as the two 10-bit filters do.
+  uint32_t Resample(void* source, int16_t* planes, CDCTOutputFormatter* formatter,
+                    const ResampleRows_t* rows) override;
+
+  // These two work at 8-bit precision, and leave the source centred on 0 and rounded to multiples
+  // of 4. They stop at the end of a line of `destWidth` pixels, if that is set. The first gives
+  // 4..1016, the second -508..507.
+  uint32_t FilterLine10(int16_t* source, int16_t* output, LineComponent component,
+                        const Table& table, ResamplerFilterKind_t kind) override;
+  uint32_t FilterLineSigned10(int16_t* source, int16_t* output, LineComponent component,
+                              const Table& table, ResamplerFilterKind_t kind) override;
+
+  // These two round symmetrically about 128. The first limits its outputs to 1..254, the second
+  // limits its inputs to the legal 10-bit range.
+  uint32_t FilterLine8(const uint8_t* source, uint8_t* output, LineComponent component,
+                       const Table& table, ResamplerFilterKind_t kind) override;
+  uint32_t FilterLine8Centred(const uint8_t* source, uint8_t* output, LineComponent component,
+                              const Table& table, ResamplerFilterKind_t kind) override;
+
+  uint32_t FilterLine8Q11(const uint8_t* source, uint8_t* output, LineComponent component,
+                          const Table& table) override;
+
+  // These three use no work block, so several threads may run them on one object at once.
+  uint32_t UpscaleLine4x(const uint8_t* source, uint8_t* output, LineComponent component,
+                         const Table& table) override;
+  uint32_t DecimateLine2x(const uint8_t* source, uint8_t* output, LineComponent component) override;
+  uint32_t InterpolateLine2x(const uint8_t* source, uint8_t* output,
+                             LineComponent component) override;
+
+ protected:
+  // What the two classes differ in.
+  virtual DotProduct Dot() const { return DotProductPortable; }
+  virtual bool HasGivenPitch() const { return rowPitch != 0; }
+  virtual int32_t FrameRows() const { return height; }
+
+ private:
+  bool CanFilter(const TablePair* tables, const ResampleRows_t& rows) const;
+  uint32_t ResampleToPlanes(void* source, int16_t* planes, const ResampleRows_t& rows);
+  uint32_t ResampleToRaster(void* source, CDCTOutputFormatter& formatter,
+                            const ResampleRows_t& rows);
+  void FilterRow(decltype(&CResampler::FilterLine10) filter, const TablePair& tables,
+                 const PlanarLineBuffer& source, const PlanarLineBuffer& output);
+
+  int64_t RasterPitch() const;
+  uint8_t* PlaceRow(const ResampleRows_t& rows, int32_t row, MacroblockParams_t& record) const;
+
+  template <class Finish>
+  uint32_t FilterWords(int16_t* source, int16_t* output, LineComponent component,
+                       const Table& table, int32_t centre, Finish finish);
+};
+
+class COptQualityPolyLine : public CBaseQualityPolyLine {
+ protected:
+  DotProduct Dot() const override { return DotProductSse2; }
+  bool HasGivenPitch() const override { return rowPitch > 0; }
+  int32_t FrameRows() const override {
+    return secondFieldOffset <= 0 && secondFieldRows != 0 ? secondFieldRows : height;
+  }
+};
+
+}  // namespace imx
