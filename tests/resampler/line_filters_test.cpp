@@ -1,0 +1,257 @@
+// The filter tables, and the operations on single lines against a convolution in doubles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numeric>
+
+#include "resampler/draft_poly_line.h"
+#include "resampler/quality_poly_line.h"
+#include "tests/support/guarded_buffer.h"
+#include "tests/support/random.h"
+
+namespace imx::test {
+namespace {
+
+using enum LineComponent;
+using Table = QualityFilterDescriptor_t;
+using Line = std::vector<int>;
+
+constexpr auto kAnyKind = ResamplerFilterKind_t::k1To4;
+constexpr const Table* kQ11Tables[] = {&QualityFilter3To4Table, &QualityFilter4To3Table,
+                                       &QualityFilter2To3LumaTable, &QualityFilter3To2LumaTable,
+                                       &QualityFilter4To1Table};
+
+template <class Function>
+Line Map(Line line, Function function) {
+  for (int& sample : line) sample = static_cast<int>(function(sample));
+  return line;
+}
+
+Line Convolve(const Line& line, const Table& table) {
+  const int length = std::ssize(line);
+  Line sums;
+  for (int at = 0; at < length; at += table.advance) {
+    for (int p = 0; p < table.phases; ++p) {
+      int& sum = sums.emplace_back();
+      for (int i = 0; i < table.taps[p]; ++i) {
+        sum += table.pool[table.offset[p] + i] *
+               line[std::clamp(at - table.edge + table.start[p] + i, 0, length - 1)];
+      }
+    }
+  }
+  return sums;
+}
+
+Line Bytes(const Line& sums, double unity) {
+  return Map(sums, [=](int sum) { return std::clamp(std::floor(sum / unity + 0.5), 0.0, 255.0); });
+}
+
+// Noise, much of it at or beyond the limits.
+Line Noise(int length, int low, int high) {
+  static Random random;
+  Line line(length);
+  random.Fill(line, low - (high - low) / 2, high + (high - low) / 2);
+  return Map(line, [=](int sample) { return std::clamp(sample, low, high); });
+}
+
+// Runs a filter between misaligned buffers of the exact size, and updates `line` from its source.
+template <class Sample, class Filter>
+Line Through(Line& line, size_t outputs, Filter filter) {
+  const GuardedBuffer source(line.size() * sizeof(Sample), sizeof(Sample));
+  const GuardedBuffer output(outputs * sizeof(Sample), sizeof(Sample));
+  std::ranges::copy(line, source.Data<Sample>());
+  EXPECT_EQ(filter(source.Data<Sample>(), output.Data<Sample>()), 0u);
+  std::copy_n(source.Data<Sample>(), line.size(), line.begin());
+  return {output.Data<Sample>(), output.Data<Sample>() + outputs};
+}
+
+// Expects `operation` of `resampler` to turn the bytes of `line` into `expected`.
+template <class Operation, class... Arguments>
+void ExpectBytes(CResampler& resampler, Operation operation, const Line& line, const Line& expected,
+                 const Arguments&... arguments) {
+  Line source = line;
+  EXPECT_EQ(Through<uint8_t>(source, expected.size(),
+                             [&](uint8_t* from, uint8_t* to) {
+                               return (resampler.*operation)(from, to, arguments...);
+                             }),
+            expected);
+  EXPECT_EQ(source, line);
+}
+
+// Calls check(resampler, component, length) for both classes and lines of many lengths.
+void ForEveryLine(const std::function<void(CResampler&, LineComponent, int)>& check) {
+  CBaseQualityPolyLine portable;
+  COptQualityPolyLine simd;
+  for (CResampler* resampler : std::initializer_list<CResampler*>{&portable, &simd}) {
+    for (int width : {2, 7, 24, 101, 1920}) {
+      SCOPED_TRACE(testing::Message() << "width " << width << ", SSE2 " << (resampler == &simd));
+      resampler->Init({.width = width, .filterKind = kAnyKind, .offsetBinary = width % 2});
+      check(*resampler, kLuma, width);
+      check(*resampler, kCr, width / 2);
+    }
+  }
+}
+
+TEST(FilterTables, EveryPhaseHasUnityGainItsOwnPositionAndAMirrorImage) {
+  for (const Table* table : kQ11Tables) {
+    const auto taps = [&](int p) {
+      return std::span(table->pool).subspan(table->offset[p], table->taps[p]);
+    };
+    for (int p = 0; p < table->phases; ++p) {
+      EXPECT_EQ(std::accumulate(taps(p).begin(), taps(p).end(), 0), 2048);
+      double centre = table->start[p] - table->edge;
+      for (int i = 0; i < table->taps[p]; ++i) centre += i * taps(p)[i] / 2048.0;
+      EXPECT_NEAR(centre, 1.0 * p * table->advance / table->phases, 0.02);
+      const auto mirror = taps((table->phases - p) % table->phases);
+      EXPECT_TRUE(std::equal(taps(p).begin(), taps(p).end(), mirror.rbegin(), mirror.rend()));
+    }
+  }
+}
+
+TEST(FilterTables, DraftRowsAreCloseToUnityGainAndMirrorEachOther) {
+  for (const auto table : {std::span<const int16_t>(DraftFilter4PhaseTable),
+                           std::span<const int16_t>(DraftFilter3PhaseTable)}) {
+    for (size_t at = 0; at < table.size(); at += kDraftRowSize) {
+      const auto row = table.subspan(at, kDraftRowSize);
+      EXPECT_NEAR(std::accumulate(row.begin(), row.end(), 0), 2048, 1);
+      EXPECT_TRUE(std::equal(row.begin(), row.end() - 1, table.rbegin() + at + 1));
+    }
+  }
+}
+
+TEST(LineFilters, TenBitFiltersWorkAtEightBitsAndOverwriteTheirSource) {
+  ForEveryLine([](CResampler& resampler, LineComponent component, int length) {
+    for (const Table* table : kQ11Tables) {
+      for (bool isSigned : {false, true}) {
+        const int centre = !isSigned && resampler.offsetBinary ? 512 : 0;
+        Line line = Noise(length, centre - 600, centre + 600);
+        line.back() = INT16_MIN;
+        const Line coarse = Map(
+            line, [=](int x) { return 4 * std::round(std::clamp(x - centre, -508, 507) / 4.0); });
+        const Line expected = Map(Convolve(coarse, *table), [=](int sum) {
+          const int result = 4 * std::lround(sum / 8192.0);
+          return isSigned ? std::clamp(result, -508, 507) : std::clamp(result + 512, 4, 1016);
+        });
+        const auto filter = isSigned ? &CResampler::FilterLineSigned10 : &CResampler::FilterLine10;
+        EXPECT_EQ(Through<int16_t>(line, expected.size(),
+                                   [&](int16_t* from, int16_t* to) {
+                                     return (resampler.*filter)(from, to, component, *table,
+                                                                kAnyKind);
+                                   }),
+                  expected);
+        EXPECT_EQ(line, coarse);
+      }
+    }
+  });
+}
+
+TEST(LineFilters, ByteFiltersDifferInRoundingAndLimits) {
+  ForEveryLine([](CResampler& resampler, LineComponent component, int length) {
+    for (const Table* table : kQ11Tables) {
+      const Line line = Noise(length, 0, 255);
+      const auto centred = [&](int lowWord, int highWord, long low, long high) {
+        const Line words =
+            Map(line, [=](int x) { return std::clamp(4 * x - 512, lowWord, highWord); });
+        return Map(Convolve(words, *table),
+                   [=](int sum) { return std::clamp(std::lround(sum / 8192.0) + 128, low, high); });
+      };
+      ExpectBytes(resampler, &CResampler::FilterLine8, line, centred(-512, 508, 1, 254), component,
+                  *table, kAnyKind);
+      ExpectBytes(resampler, &CResampler::FilterLine8Centred, line, centred(-508, 507, 0, 255),
+                  component, *table, kAnyKind);
+      ExpectBytes(resampler, &CResampler::FilterLine8Q11, line, Bytes(Convolve(line, *table), 2048),
+                  component, *table);
+    }
+  });
+}
+
+TEST(LineFilters, UpscalingAStuffedLineIsFilteringWithTheTapsThatAreNotZero) {
+  const Table dense = DescribeFilter(1, 1,
+                                     {{0, {23, 466, 23}},
+                                      {0, {-23, 413, 131, -9}},
+                                      {0, {-23, 279, 279, -23}},
+                                      {0, {-9, 131, 413, -23}}});
+  ForEveryLine([&](CResampler& resampler, LineComponent component, int length) {
+    const Line line = Noise(length, 0, 255);
+    ExpectBytes(resampler, &CResampler::UpscaleLine4x, line, Bytes(Convolve(line, dense), 512),
+                component, QualityFilter1To4Table);
+  });
+}
+
+TEST(LineFilters, HalvingAndDoubling) {
+  ForEveryLine([](CResampler& resampler, LineComponent component, int length) {
+    const Line line = Noise(length, 0, 255);
+    Line halved, doubled;
+    for (int i = 0; i < length; ++i) {
+      const auto s = [&](int k) { return line[std::clamp(i + k, 0, length - 1)]; };
+      if (i % 2 == 0) {
+        halved.push_back(8 * (s(-3) + s(3)) + 160 * (s(-2) + s(2)) + 503 * (s(-1) + s(1)) +
+                         706 * s(0));
+      }
+      doubled.push_back(90 * (s(-1) + s(1)) + 844 * s(0));
+      doubled.push_back(527 * (s(0) + s(1)) - 15 * (s(-1) + s(2)));
+    }
+    ExpectBytes(resampler, &CResampler::DecimateLine2x, line, Bytes(halved, 2048), component);
+    ExpectBytes(resampler, &CResampler::InterpolateLine2x, line, Bytes(doubled, 1024), component);
+  });
+}
+
+TEST(LineFilters, DownscalingReadsNothingPastTheLine) {
+  COptiDraftPolyLine resampler;
+  const Line line = Noise(1440, 0, 255);
+  for (int stride : {1, 2}) {
+    const auto x = [&](int i) { return line[std::min(i * stride, 1440 - stride)]; };
+    Line sums;
+    for (int i = 0; i < 1440 / stride; i += 3) {
+      sums.push_back(498 * x(i) + 1499 * x(i + 1) + 51 * x(i + 2));
+      sums.push_back(51 * x(i + 1) + 1499 * x(i + 2) + 498 * x(i + 3));
+    }
+    ExpectBytes(resampler, &CResampler::DownscaleLine3To2, line, Bytes(sums, 2048),
+                stride == 1 ? kLuma : kCb);
+  }
+}
+
+TEST(LineFilters, RefuseWhatTheyCannotFilter) {
+  COptQualityPolyLine resampler;
+  uint8_t line[8] = {};
+  const GuardedBuffer nowhere(0);
+  EXPECT_EQ(resampler.DecimateLine2x(line, nowhere.Data(), kLuma), 3u) << "no width yet";
+  resampler.Init({.width = 8, .filterKind = kAnyKind});
+  EXPECT_EQ(resampler.DecimateLine2x(nullptr, nowhere.Data(), kLuma), 1u);
+
+  for (const Table& table : {Table{.phases = 1}, Table{.phases = 12, .advance = 1},
+                             Table{.phases = 1, .advance = 1, .start = {-1}},
+                             Table{.phases = 1, .advance = 1, .offset = {60}, .taps = {4}},
+                             DescribeFilter(1, 0, {{0, {1 << 15}}})}) {
+    EXPECT_EQ(resampler.FilterLine8Q11(line, nowhere.Data(), kLuma, table), 3u);
+  }
+}
+
+TEST(LineFilters, ThoseThatAClassDoesNotOfferTouchNothing) {
+  CBaseDraftPolyLine draft;
+  const Table& table = QualityFilter3To4Table;
+  draft.Init({.width = 6, .filterKind = kAnyKind});
+  for (uint32_t result : {draft.FilterLine10(nullptr, nullptr, kLuma, table, kAnyKind),
+                          draft.FilterLine8(nullptr, nullptr, kLuma, table, kAnyKind),
+                          draft.FilterLineSigned10(nullptr, nullptr, kLuma, table, kAnyKind),
+                          draft.DownscaleLine3To2(nullptr, nullptr, kLuma),
+                          draft.FilterLine8Centred(nullptr, nullptr, kLuma, table, kAnyKind),
+                          draft.FilterLine8Q11(nullptr, nullptr, kLuma, table),
+                          draft.UpscaleLine4x(nullptr, nullptr, kLuma, table),
+                          draft.DecimateLine2x(nullptr, nullptr, kLuma),
+                          draft.InterpolateLine2x(nullptr, nullptr, kLuma),
+                          draft.CResampler::Resample(nullptr, nullptr, nullptr, nullptr)}) {
+    EXPECT_EQ(result, 0u);
+  }
+
+  int32_t counter = 0;
+  const uint8_t* source = nullptr;
+  uint8_t* output = nullptr;
+  EXPECT_EQ(CBaseQualityPolyLine().FilterLine(nullptr, 4, 3, counter, counter, 6, source, output, 1,
+                                              nullptr, 2048, counter),
+            0u);
+}
+
+}  // namespace
+}  // namespace imx::test
