@@ -41,6 +41,11 @@ void MacroblockWalk::Pad(PadRule rule) {
   } else if (rule == PadRule::kWholePairs) {
     rows[1] -= rows[1] % 2;
     secondHalfRows411 = rows[1];
+  } else if (rule == PadRule::kShortSecondHalf411) {
+    secondHalfRows411 = rows[1];
+  } else if (rule == PadRule::kHalfTheRows411 &&
+             format.sourceFormat == DF_ChromaSubSampling_t::k411) {
+    rows[0] = std::min(rows[0], (kBlockSize + rows[1]) / 2);
   }
 }
 

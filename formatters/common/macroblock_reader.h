@@ -23,6 +23,9 @@ enum class PadRule {
   kUpperHalfOfFrame,  // in a frame picture, none of the lower half
   kWholePairs,        // in the lower half, only whole pairs of rows
   kEveryRow,
+  // Every row too, except of 4:1:1:
+  kShortSecondHalf411,  // the second sixteen pixels count as the lower half, wherever they lie
+  kHalfTheRows411,      // one row fewer for every two lower lines missing
 };
 
 struct ReaderRules {

@@ -10,12 +10,14 @@ namespace {
 
 template <class Format>
 int32_t ReadRgb(CDCTInputFormatter& formatter, const ReadCall& call, bool honoursOption = true) {
+  constexpr PadRule kPad = sizeof(typename Format::Component) == 1 ? PadRule::kHalfTheRows411
+                                                                   : PadRule::kShortSecondHalf411;
   formatter.samplesPerPixel = 4;
   return ReadMacroblocks<RgbLaneReader<Format>>(
-      formatter, call,
-      {.pad = PadRule::kEveryRow, .anyBitDepth = false, .honoursOption = honoursOption});
+      formatter, call, {.pad = kPad, .anyBitDepth = false, .honoursOption = honoursOption});
 }
 
+// Byte lines of RGB_UCHAR average their chroma at 8 bits, all others at 10.
 constexpr LineRules RgbLineRules(FieldPlaneRule fieldPlanes, int meanBits = 10) {
   return {.simd = true,
           .plainBytes = true,

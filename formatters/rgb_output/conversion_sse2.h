@@ -46,7 +46,8 @@ class MatrixLanes {
 // Eight pixels, from terms with kBits fraction bits.
 template <class Family, int kBits>
 IMX_INLINE RgbLanes AddTerms(U16x8 luma, const TermLanes& first, const TermLanes& second) {
-  // The bias rounds a level to a byte, or centres it so that a signed pack limits it to a word.
+  // For bytes the bias is the half that rounds a 16-bit level to 8 bits. For words it centres the
+  // level on zero, so that the signed pack limits it to 16 bits.
   constexpr bool kBytes = sizeof(typename Family::Sample) == 1;
   constexpr int32_t kBias = kBytes ? 128 : -32768;
 

@@ -10,6 +10,9 @@
 
 namespace imx {
 
+// The factor that takes 255 to 65535.
+inline constexpr uint16_t kByteToFullWord = 257;
+
 struct RgbUCharTarget {
   using Sample = uint8_t;
   static constexpr Sample kOpaque = 255;

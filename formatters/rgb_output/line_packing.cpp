@@ -74,6 +74,7 @@ class Packing {
   bool lastRowTakesOwnChroma = false;
 
  private:
+  // At the top edge progressive chroma has no line -1 to take a mean with.
   RowSources SourcesOf(const ChromaRows& rows, uint32_t row) const {
     const RowSources sources = rows[row];
     if (rows.layout != LineLayout::kProgressive420) return sources;
@@ -160,7 +161,7 @@ int32_t PackSemiPlanarFieldLines(const CDCTOutputFormatter& formatter, const Sem
   if (call.params == nullptr) return status::kNullPointer;
   ChromaRows rows(Layout420(*call.params), call.count, *call.params);
   if (rules.closedEdges) {
-    // The progressive chroma of such a call begins one line above the pointer.
+    // Not so the top of progressive chroma, which begins one line above the pointer.
     rows.topEdge |= rows.layout == LineLayout::kInterlaced420;
     rows.bottomEdge = true;
   }

@@ -64,7 +64,7 @@ int32_t PackTenBitLines(CDCTOutputFormatter& formatter, const PlanarCall& call,
 
 struct SemiPlanarRules {
   bool q13 = false;          // the kernel takes a Q13 matrix, not a Q16 one
-  bool closedEdges = false;  // no call reads chroma beyond its own rows', edge or not
+  bool closedEdges = false;  // every call is packed as if it met the picture's edges
 };
 
 // The 4:2:2 or 4:2:0 lines of one field.

@@ -27,7 +27,7 @@ std::array<RgbGroup, 2> YCbCr8ToRgb16x32(const PackerRow& row, uint32_t x,
                                          const StretchingMatrix& matrix) {
   const auto convert = [&](const PixelLanes& bytes) {
     return YCbCrToRgb16x16<Family>(
-        bytes.Map([](U16x8 luma) { return luma * 257; }, [](U16x8 chroma) { return chroma << 8; }),
+        bytes.Map([](U16x8 luma) { return luma * kByteToFullWord; }, [](U16x8 chroma) { return chroma << 8; }),
         matrix);
   };
   return {convert(LoadByteGroup(row, x)), convert(LoadByteGroup(row, x + kMacroblockSize))};

@@ -197,6 +197,21 @@ TEST(RgbToYCbCr, PadsAndShiftsByItsOwnRules) {
   });
 }
 
+TEST(RgbToYCbCr, PadsA411MacroblockByItsOwnRules) {
+  ForEachReader(false, [&](const RgbReader& reader) {
+    FormatterInfo_t info = RgbInfo(32, 8);
+    info.sourceFormat = DF_ChromaSubSampling_t::k411;
+    info.lineOffset = 3;
+    const Samples blocks =
+        reader.Read(info, std::vector(kPixels, Rgb{}), 384, {.mode = kPartialMacroblock});
+    const auto rowsRead = [&](size_t block) -> int {
+      return std::count(&blocks[64 * block], &blocks[64 * block + 64], -127) / 8;
+    };
+    const std::pair simdRows = reader.type == Type::kUChar ? std::pair{6, 6} : std::pair{8, 5};
+    EXPECT_EQ(std::pair(rowsRead(1), rowsRead(2)), reader.portable ? std::pair(8, 8) : simdRows);
+  });
+}
+
 TEST(RgbToYCbCr, RefusesWithoutWriting) {
   ForEachReader(false, [&](const RgbReader& reader) {
     const MacroblockParams_t params;

@@ -345,6 +345,17 @@ TEST(RgbPackers, TakeThe420ChromaLinesThatTheRecordNames) {
   }
 }
 
+TEST(RgbPackers, TwoSimdBytePackersTakeAnUnknownSourceFor420) {
+  for (const Family family : {kUchar, k2_14}) {
+    const Packer p{family, kSimd, kBytes};
+    const Planes planes(kBytes, 32, {2, 0, 2}, NumberedLines(p));
+    const Raster raster(family, 2 * 4 * 32);
+    const MacroblockParams_t params;
+    ASSERT_EQ(planes.Pack(*p.Make(LineInfo(32, Source::k411)), raster.Data(), 0, 2, &params), 0);
+    EXPECT_EQ(LinesShown(family, raster), (std::vector<LinePair>{{0, 0}, {2, 1}}));
+  }
+}
+
 TEST(RgbPackers, ReadByteLinesFromTheFirstRowOnlyWithARecord) {
   for (const Packer& p : EveryPacker()) {
     if (p.lines != kBytes) continue;

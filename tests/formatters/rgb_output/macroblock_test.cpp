@@ -280,6 +280,9 @@ TEST(RgbMacroblock, UpsamplesChromaInEveryFamilyButOne) {
       const Raster raster(family, 4 * 256);
       ASSERT_EQ(Write(*Make(family, twin, kPlain, info), in, raster.Data()), 0);
       EXPECT_EQ(raster.ColourAt(255) == raster.ColourAt(0), family != k10_6) << family;
+
+      info.blockOrder = BlockOrderCode::kMpeg2;  // has no room to spread the chroma
+      EXPECT_EQ(Write(*Make(family, twin, kPlain, info), in, raster.Data()), family == k10_6 ? 0 : 3);
     }
   }
 }
