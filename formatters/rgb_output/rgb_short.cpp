@@ -56,7 +56,8 @@ int32_t COptDCTOutputFormatter_RGB_SHORT::PackSemiPlanarLines(const void* luma, 
                                                               const MacroblockParams_t* params) {
   return PackSemiPlanarFieldLines(
       *this, {{luma, chroma}, destination, 0, count, params},
-      {PackSemiPlanarRowSse2<Lanes, kByteToFullWord>, kPixelBytes, kArgbOffsets, kOtherSources}, {.q13 = true});
+      {PackSemiPlanarRowSse2<Lanes, kByteToFullWord>, kPixelBytes, kArgbOffsets, kOtherSources},
+      {.q13 = true});
 }
 
 int32_t COptDCTOutputFormatter_RGB_SHORT_10BitIn::PackLines(void* luma, void* cb, void* cr,

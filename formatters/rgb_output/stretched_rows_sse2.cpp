@@ -26,9 +26,9 @@ struct StretchingMatrix {
 std::array<RgbGroup, 2> YCbCr8ToRgb16x32(const PackerRow& row, uint32_t x,
                                          const StretchingMatrix& matrix) {
   const auto convert = [&](const PixelLanes& bytes) {
-    return YCbCrToRgb16x16<Family>(
-        bytes.Map([](U16x8 luma) { return luma * kByteToFullWord; }, [](U16x8 chroma) { return chroma << 8; }),
-        matrix);
+    return YCbCrToRgb16x16<Family>(bytes.Map([](U16x8 luma) { return luma * kByteToFullWord; },
+                                             [](U16x8 chroma) { return chroma << 8; }),
+                                   matrix);
   };
   return {convert(LoadByteGroup(row, x)), convert(LoadByteGroup(row, x + kMacroblockSize))};
 }

@@ -282,7 +282,8 @@ TEST(RgbMacroblock, UpsamplesChromaInEveryFamilyButOne) {
       EXPECT_EQ(raster.ColourAt(255) == raster.ColourAt(0), family != k10_6) << family;
 
       info.blockOrder = BlockOrderCode::kMpeg2;  // has no room to spread the chroma
-      EXPECT_EQ(Write(*Make(family, twin, kPlain, info), in, raster.Data()), family == k10_6 ? 0 : 3);
+      EXPECT_EQ(Write(*Make(family, twin, kPlain, info), in, raster.Data()),
+                family == k10_6 ? 0 : 3);
     }
   }
 }
