@@ -34,7 +34,7 @@ PixelPair RowPixels::Pick(size_t x0, size_t x1, size_t chromaX) const {
 
 PixelPair RowPixels::Finish(PixelPair samples, size_t x) const {
   if (widenTail && x / 2 >= pairs - pairs % kGroupPairs) return samples.Map(widenTail);
-  if (rules.clampsFirst) samples = samples.Map(LegalByte);
+  if (rules.clampsFirst) samples = samples.Map(LegalCode8);
   if (matrix && planes.luma.words) {
     samples = matrix->Convert<10>(
         samples.Map([](int32_t word) { return word & RematrixLine<uint16_t>::kSampleMask; }));

@@ -2,7 +2,6 @@
 // lines, drop the samples that a reduced size has no room for, clamp, re-matrix and widen.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,21 +9,17 @@
 #include "engines/pixels.h"
 #include "engines/rematrix.h"
 #include "formatters/common/chroma_rows.h"
+#include "formatters/common/studio_codes.h"
 
 namespace imx {
 
 // Turns a source sample into a 16-bit studio code: the 8-bit code x 256, or the 10-bit code x 64.
 using Widen = int32_t (*)(int32_t sample);
 
-// The lowest and the highest 8-bit code are reserved for timing signals, at any depth.
-constexpr int32_t LegalByte(int32_t sample) { return std::clamp(sample, 1, 254); }
-constexpr int32_t LegalWord(int32_t sample) { return std::clamp(sample, 4, 1019); }
-constexpr int32_t LegalCode(int32_t code) { return std::clamp(code, 0x0100, 0xFEFF); }
-
 constexpr int32_t WidenByte(int32_t sample) { return sample << 8; }
 constexpr int32_t WidenWord(int32_t sample) { return sample << 6 & 0xFFFF; }
-constexpr int32_t WidenLegalByte(int32_t sample) { return WidenByte(LegalByte(sample)); }
-constexpr int32_t WidenLegalWord(int32_t sample) { return LegalCode(WidenWord(sample)); }
+constexpr int32_t WidenLegalByte(int32_t sample) { return WidenByte(LegalCode8(sample)); }
+constexpr int32_t WidenLegalWord(int32_t sample) { return LegalCode16(WidenWord(sample)); }
 
 struct SampleRules {
   Widen widen = WidenByte;

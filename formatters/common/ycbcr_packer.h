@@ -18,9 +18,8 @@ using RowStore = void (*)(const Formatter& formatter, const TargetRow& row,
 
 template <class Format>
 void StorePairs(const Formatter& /*formatter*/, const TargetRow& row, const RowPixels& pixels) {
-  const auto narrow = [](int32_t code) { return code >> (16 - Format::kCodeBits); };
   for (size_t pair = 0; pair < pixels.pairs; ++pair) {
-    Format::StorePair(row, 2 * pair, pixels[pair].Map(narrow));
+    StoreCodes16<Format>(row, 2 * pair, pixels[pair]);
   }
 }
 

@@ -141,7 +141,7 @@ void WordPacking::ClampInPlace(const RowSources& lines) const {
   for (const std::span<uint16_t> line :
        {Luma(lines.luma), Cb(lines.chromaAbove), Cr(lines.chromaAbove), Cb(lines.chromaBelow),
         Cr(lines.chromaBelow)}) {
-    std::ranges::transform(line, line.begin(), LegalWord);
+    std::ranges::transform(line, line.begin(), LegalCode10);
   }
 }
 

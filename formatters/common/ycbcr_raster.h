@@ -47,6 +47,13 @@ constexpr size_t PackedRowBytes(size_t width) {
 template <class Format>
 inline constexpr int kLaneBits = Format::kCodeBits == 8 ? 8 : 10;
 
+// Cuts a pair of 16-bit codes down to the format's depth, and stores it.
+template <class Format>
+void StoreCodes16(const TargetRow& row, size_t x, PixelPair codes) {
+  Format::StorePair(row, x,
+                    codes.Map([](int32_t code) { return code >> (16 - Format::kCodeBits); }));
+}
+
 // The four samples of a pixel pair in the order Y0 Y1 Cb Cr, where each is a whole Sample.
 template <class Sample>
 IMX_INLINE std::array<Sample, 4> LoadPackedPair(const SourceRow& row, size_t x) {
@@ -61,6 +68,21 @@ IMX_INLINE void StorePackedPair(const TargetRow& row, size_t x, Sample y0, Sampl
   Store(row.samples + 2 * x * sizeof(Sample),
         row.chromaFirst ? std::array{cb, y0, cr, y1} : std::array{y0, cb, y1, cr});
 }
+
+// A format whose samples are the codes themselves.
+template <class Sample>
+struct PlainCodeFormat : YCbCrFormat<sizeof(Sample)> {
+  static constexpr int kCodeBits = 8 * sizeof(Sample);
+
+  static PixelPair LoadPair(const SourceRow& row, size_t x) {
+    const auto [y0, y1, cb, cr] = LoadPackedPair<Sample>(row, x);
+    return {y0, y1, cb, cr};
+  }
+
+  static void StorePair(const TargetRow& row, size_t x, PixelPair pair) {
+    StorePackedPair<Sample>(row, x, pair.y0, pair.y1, pair.cb, pair.cr);
+  }
+};
 
 // The 32 samples of sixteen pixels in the order of memory.
 using SampleStream = std::array<U16x8, 4>;

@@ -10,6 +10,7 @@
 #include "formatters/common/chroma_prepass.h"
 #include "formatters/common/macroblock_writer.h"
 #include "formatters/common/rgb_to_ycbcr.h"
+#include "formatters/common/studio_codes.h"
 #include "formatters/common/ycbcr_output_formatter.h"
 #include "formatters/common/ycbcr_raster.h"
 
@@ -21,13 +22,6 @@ struct YCbCrWriterRules {
   bool quarterRowsInPairs = false;
   std::optional<ChromaMean> prepass{};  // without one, the blocks are written as they stand
 };
-
-// A block sample as a 16-bit code.
-constexpr int32_t Code16(int32_t sample) { return static_cast<uint16_t>(sample << 2); }
-IMX_INLINE U16x8 Code16(U16x8 samples) { return samples << 2; }
-
-// Keeps a 16-bit code off the 8-bit levels 0 and 255, which are reserved for synchronisation.
-IMX_INLINE U16x8 LegalCode16(U16x8 codes) { return Clamp(codes, 0x0100, 0xFEFF); }
 
 template <class Format>
 int32_t CheckYCbCrWrite(const CDCTOutputFormatter& formatter, const WriteCall& call, Sizes sizes) {
@@ -141,6 +135,11 @@ struct Pair444 {
   }
 };
 
+template <class Format>
+void StoreMeanOfCodes16(const TargetRow& row, size_t x, const Pair444& pair) {
+  StoreCodes16<Format>(row, x, pair.Mean());
+}
+
 // Converts at kBits, 8 or 16, and calls store(TargetRow, x, Pair444).
 template <class Format, int kBits, class StorePair>
 int32_t WriteRgbBlockPairs(CDCTOutputFormatter& formatter, const WriteCall& call,
@@ -181,9 +180,8 @@ int32_t WriteRgbBlockLanes(CDCTOutputFormatter& formatter, const WriteCall& call
   const RgbToYCbCrMatrix& matrix = RgbToYCbCrMatrixTable[formatter.rgbMatrix601];
   StoreEachLine<Format, RgbBlockLine>(
       formatter, call, rules, [&]<int kPixels>(const RgbBlockLine& line) {
-        const auto widen = [](U16x8 samples) { return Code16(samples); };
-        const RgbLanes left = line.Lanes<kPixels>(false).Map(widen);
-        const RgbLanes right = line.Lanes<kPixels>(true).Map(widen);
+        const RgbLanes left = line.Lanes<kPixels>(false).Map(Code16);
+        const RgbLanes right = line.Lanes<kPixels>(true).Map(Code16);
         const RgbLanes even{EvenLanes(left.red, right.red), EvenLanes(left.green, right.green),
                             EvenLanes(left.blue, right.blue)};
         return PixelLanes{matrix.luma.Of(left), matrix.luma.Of(right), matrix.cb.Of(even),

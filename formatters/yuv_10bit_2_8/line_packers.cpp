@@ -3,13 +3,12 @@
 #include "formatters/common/ycbcr_packer.h"
 #include "formatters/yuv_10bit_2_8/format.h"
 #include "formatters/yuv_10bit_2_8/formatters.h"
-#include "formatters/yuv_uchar/format.h"
 
 namespace imx {
 namespace {
 
 constexpr PackedRaster kBothPlanes = PackedRasterOf<Yuv10Bit2_8>();
-constexpr PackedRaster kHighPlane = PackedRasterOf<YuvUChar>();
+constexpr PackedRaster kHighPlane = PackedRasterOf<PlainCodeFormat<uint8_t>>();
 
 constexpr LinePacker kPortableBytes{.raster = kBothPlanes, .samples = {.rematrixes = false}};
 constexpr LinePacker kPortableSemiPlanar{

@@ -37,10 +37,7 @@ int32_t CBaseDCTRGBOutputFormatter_YUV_10Bit_2_8::WriteMacroblock(uint16_t* bloc
                                                                   uint32_t count,
                                                                   MacroblockParams_t* params) {
   const int32_t result = WriteRgbBlockPairs<Yuv10Bit2_8, 16>(
-      *this, {blocks, destination, count, params}, {},
-      [](const TargetRow& row, size_t x, const Pair444& pair) {
-        Yuv10Bit2_8::StorePair(row, x, pair.Mean().Map([](int32_t code) { return code >> 6; }));
-      });
+      *this, {blocks, destination, count, params}, {}, StoreMeanOfCodes16<Yuv10Bit2_8>);
   if (result == status::kOk) Advance(*params, size_t{count} * mbStep);
   return result;
 }

@@ -18,9 +18,8 @@ int32_t COptOutputFormatter_YUV_10Bit_2_8::WriteMacroblock(uint16_t* blocks, voi
                                                            MacroblockParams_t* params) {
   constexpr YCbCrWriterRules kRules{
       .sizes = Sizes::kFullOnly, .wide = WideRule::kFoldFields, .prepass = ChromaMean::kTruncated};
-  return WriteYCbCrLanes<Yuv10Bit2_8>(
-      *this, {blocks, destination, count, params}, kRules,
-      [](U16x8 samples) { return As<uint16_t>(Clamp(As<int16_t>(samples >> 4), 4, 1019)); });
+  return WriteYCbCrLanes<Yuv10Bit2_8>(*this, {blocks, destination, count, params}, kRules,
+                                      [](U16x8 samples) { return LegalCode10(samples >> 4); });
 }
 
 int32_t COptDCTRGBOutputFormatter_YUV_10Bit_2_8::WriteMacroblock(uint16_t* blocks,

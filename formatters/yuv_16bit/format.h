@@ -11,18 +11,7 @@
 namespace imx {
 
 // YUV_USHORT_10_6: the word is the 16-bit code. Its six low bits are no part of the value.
-struct YuvUShort10_6 : YCbCrFormat<2> {
-  static constexpr int kCodeBits = 16;
-
-  static PixelPair LoadPair(const SourceRow& row, size_t x) {
-    const auto [y0, y1, cb, cr] = LoadPackedPair<uint16_t>(row, x);
-    return {y0, y1, cb, cr};
-  }
-
-  static void StorePair(const TargetRow& row, size_t x, PixelPair pair) {
-    StorePackedPair<uint16_t>(row, x, pair.y0, pair.y1, pair.cb, pair.cr);
-  }
-
+struct YuvUShort10_6 : PlainCodeFormat<uint16_t> {
   IMX_INLINE static PixelLanes LoadLanes(const SourceRow& row, size_t x) {
     return Deinterleave(LoadStream(row.samples + 4 * x), row.chromaFirst).Map([](U16x8 words) {
       return words >> 6;

@@ -35,7 +35,7 @@ constexpr LinePacker kSimdBytes2_14{
     .raster = PackedRasterOf<YuvUShort2_14>(),
     .samples = {.clampsFirst = true},
     .otherSourceResult = kOtherSource,
-    .widenTail = [](int32_t sample) { return LegalCode(WidenByte(sample)); },
+    .widenTail = [](int32_t sample) { return LegalCode16(WidenByte(sample)); },
 };
 template <class Format>
 constexpr LinePacker kSimdSemiPlanar{
@@ -51,7 +51,7 @@ constexpr LinePacker kSimdWords10_6{
 };
 constexpr LinePacker kSimdWords2_14{
     .raster = PackedRasterOf<YuvUShort2_14>(),
-    .samples = {.widen = [](int32_t word) { return WidenWord(LegalWord(word)); }},
+    .samples = {.widen = [](int32_t word) { return WidenWord(LegalCode10(word)); }},
     .otherSourceResult = kOtherSource,
     .simd = true,
     .clampsLines = true,

@@ -36,8 +36,7 @@ int32_t CBaseDCTOutputFormatterYUV_USHORT_10_6::WriteMacroblock(uint16_t* blocks
                                                                 uintptr_t /*reserved*/,
                                                                 uint32_t count,
                                                                 MacroblockParams_t* params) {
-  return WriteYCbCrPairs<YuvUShort10_6>(*this, {blocks, destination, count, params}, {},
-                                        [](int32_t sample) { return Code16(sample); });
+  return WriteYCbCrPairs<YuvUShort10_6>(*this, {blocks, destination, count, params}, {}, Code16);
 }
 
 int32_t CBaseDCTRGBOutputFormatter_YUV_USHORT_10_6::WriteMacroblock(uint16_t* blocks,
@@ -45,11 +44,8 @@ int32_t CBaseDCTRGBOutputFormatter_YUV_USHORT_10_6::WriteMacroblock(uint16_t* bl
                                                                     uintptr_t /*reserved*/,
                                                                     uint32_t count,
                                                                     MacroblockParams_t* params) {
-  return WriteRgbBlockPairs<YuvUShort10_6, 16>(
-      *this, {blocks, destination, count, params}, {},
-      [](const TargetRow& row, size_t x, const Pair444& pair) {
-        YuvUShort10_6::StorePair(row, x, pair.Mean());
-      });
+  return WriteRgbBlockPairs<YuvUShort10_6, 16>(*this, {blocks, destination, count, params}, {},
+                                               StoreMeanOfCodes16<YuvUShort10_6>);
 }
 
 int32_t CBaseInputFormatterYUV_Short_2_14::ReadMacroblock(const void* source, int16_t* blocks,
@@ -63,8 +59,7 @@ int32_t CBaseDCTOutputFormatterYUV_USHORT_2_14::WriteMacroblock(uint16_t* blocks
                                                                 uint32_t count,
                                                                 MacroblockParams_t* params) {
   return WriteYCbCrPairs<YuvUShort2_14>(*this, {blocks, destination, count, params},
-                                        {.prepass = ChromaMean::kTruncated},
-                                        [](int32_t sample) { return Code16(sample); });
+                                        {.prepass = ChromaMean::kTruncated}, Code16);
 }
 
 int32_t CBaseDCTRGBOutputFormatter_YUV_SHORT_2_14::WriteMacroblock(uint16_t* blocks,

@@ -33,8 +33,7 @@ int32_t COptDCTRGBOutputFormatter_YUV_USHORT_10_6::WriteMacroblock(uint16_t* blo
                                                                    uint32_t count,
                                                                    MacroblockParams_t* params) {
   return WriteRgbBlockLanes<YuvUShort10_6>(*this, {blocks, destination, count, params},
-                                           kWriterRules,
-                                           [](U16x8 codes) { return LegalCode16(codes); });
+                                           kWriterRules, LegalCode16);
 }
 
 int32_t COptInputFormatter_YUV_USHORT_2_14::ReadMacroblock(const void* source, int16_t* blocks,
@@ -63,8 +62,7 @@ int32_t COptDCTRGBOutputFormatter_YUV_USHORT_2_14::WriteMacroblock(uint16_t* blo
                                                                    uint32_t count,
                                                                    MacroblockParams_t* params) {
   return WriteRgbBlockLanes<YuvUShort2_14>(*this, {blocks, destination, count, params},
-                                           kWriterRules,
-                                           [](U16x8 codes) { return LegalCode16(codes); });
+                                           kWriterRules, LegalCode16);
 }
 
 }  // namespace imx

@@ -27,8 +27,7 @@ int32_t CBaseDCTInputFormatter_YUV_FLOAT::ReadMacroblock(const void* source, int
 int32_t CBaseDCTOutputFormatterYUV_FLOAT::WriteMacroblock(uint16_t* blocks, void* destination,
                                                           uintptr_t /*reserved*/, uint32_t count,
                                                           MacroblockParams_t* params) {
-  return WriteYCbCrPairs<YuvFloat>(*this, {blocks, destination, count, params}, {},
-                                   [](int32_t sample) { return Code16(sample); });
+  return WriteYCbCrPairs<YuvFloat>(*this, {blocks, destination, count, params}, {}, Code16);
 }
 
 int32_t CBaseDCTRGBOutputFormatter_YUV_FLOAT::WriteMacroblock(uint16_t* blocks, void* destination,

@@ -22,7 +22,7 @@ int32_t COptDCTOutputFormatter_YUV_FLOAT::WriteMacroblock(uint16_t* blocks, void
                                                           uintptr_t /*reserved*/, uint32_t count,
                                                           MacroblockParams_t* params) {
   return WriteYCbCrLanes<YuvFloat>(*this, {blocks, destination, count, params}, kWriterRules,
-                                   [](U16x8 samples) { return Code16(samples); });
+                                   Code16);
 }
 
 int32_t COptDCTRGBOutputFormatter_YUV_FLOAT::WriteMacroblock(uint16_t* blocks, void* destination,

@@ -8,18 +8,7 @@
 
 namespace imx {
 
-struct YuvUChar : YCbCrFormat<1> {
-  static constexpr int kCodeBits = 8;
-
-  static PixelPair LoadPair(const SourceRow& row, size_t x) {
-    const auto [y0, y1, cb, cr] = LoadPackedPair<uint8_t>(row, x);
-    return {y0, y1, cb, cr};
-  }
-
-  static void StorePair(const TargetRow& row, size_t x, PixelPair pair) {
-    StorePackedPair<uint8_t>(row, x, pair.y0, pair.y1, pair.cb, pair.cr);
-  }
-
+struct YuvUChar : PlainCodeFormat<uint8_t> {
   IMX_INLINE static PixelLanes LoadLanes(const SourceRow& row, size_t x) {
     return LoadByteLanes(row, x);
   }

@@ -20,7 +20,7 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR::WriteMacroblock(uint16_t* blocks, void
       .wide = WideRule::kFoldFields, .quarterRowsInPairs = true, .prepass = ChromaMean::kTruncated};
   return WriteYCbCrLanes<YuvUChar>(
       *this, {blocks, destination, count, params}, kRules,
-      [](U16x8 samples) { return As<uint16_t>(Clamp(As<int16_t>(samples + 32) >> 6, 1, 254)); });
+      [](U16x8 samples) { return LegalCode8(As<uint16_t>(As<int16_t>(samples + 32) >> 6)); });
 }
 
 int32_t COptDCTRGBOutputFormatter_YUV_UCHAR::WriteMacroblock(uint16_t* blocks, void* destination,

@@ -22,11 +22,8 @@ int32_t CBaseDCTOutputFormatterYUV_V210::WriteMacroblock(uint16_t* blocks, void*
 int32_t CBaseDCTRGBOutputFormatter_YUV_V210::WriteMacroblock(uint16_t* blocks, void* destination,
                                                              uintptr_t /*reserved*/, uint32_t count,
                                                              MacroblockParams_t* params) {
-  return WriteRgbBlockPairs<YuvV210, 16>(
-      *this, {blocks, destination, count, params}, {.sizes = Sizes::kFullOnly},
-      [](const TargetRow& row, size_t x, const Pair444& pair) {
-        YuvV210::StorePair(row, x, pair.Mean().Map([](int32_t code) { return code >> 6; }));
-      });
+  return WriteRgbBlockPairs<YuvV210, 16>(*this, {blocks, destination, count, params},
+                                         {.sizes = Sizes::kFullOnly}, StoreMeanOfCodes16<YuvV210>);
 }
 
 }  // namespace imx
