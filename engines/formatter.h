@@ -37,6 +37,16 @@ class Formatter : public RasterDescription {
   // Whether a 4:2:2 pixel pair is Cb Y0 Cr Y1. Every other order is taken as Y0 Cb Y1 Cr.
   bool IsChromaFirst() const { return componentOrder == DF_ColorComponentOrder_t::kUyvy; }
 
+  // In bytes: the pitch that was given for reading or for writing, or else that of packed rows.
+  size_t InputPitch(size_t packed) const { return rowBytes != 0 ? rowBytes : packed; }
+  size_t OutputPitch(size_t packed) const { return outputRowBytes != 0 ? outputRowBytes : packed; }
+
+  // In bytes from the first of two separately stored fields to the second. Each field of an
+  // 8+2-bit raster has both its planes, so the distance is the same in either.
+  size_t SecondFieldStart(size_t pitch, bool twoBitPlane = false) const {
+    return codedHeight / 2 * (pitch + (twoBitPlane ? pitch / 4 : 0)) + startOffset;
+  }
+
   // By BlockRole: the block's position in its macroblock, counted in block rows.
   std::array<uint16_t, kBlockRoleCount> blockOffsets{};
 

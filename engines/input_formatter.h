@@ -3,23 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
+#include "engines/field_walk.h"
 #include "engines/formatter.h"
 
 namespace imx {
-
-// Where the lines of a picture lie in a raster: even and odd lines each follow their own start.
-struct FieldWalk {
-  size_t evenStart;
-  size_t oddStart;
-  size_t pairStep;
-
-  // In bytes from the picture's position in the first stored field.
-  size_t Offset(size_t line) const {
-    return (line % 2 ? oddStart : evenStart) + line / 2 * pairStep;
-  }
-};
 
 class CDCTInputFormatter : public Formatter {
  public:
@@ -42,22 +30,15 @@ class CDCTInputFormatter : public Formatter {
     return status::kOk;
   }
 
-  // The walk for rows `pitch` bytes apart, or none for a raster that does not hold both fields.
-  // `fieldRowBytes` is what a row adds to the size of its field, over all the field's planes.
-  std::optional<FieldWalk> WalkFields(size_t pitch, size_t fieldRowBytes) const {
-    const size_t secondField = codedHeight / 2 * fieldRowBytes + startOffset;
-    const FieldWalk consecutiveRows{0, pitch, 2 * pitch};
-    switch (LayoutOf(fieldOrder)) {
-      case FieldLayout::kInterleaved:
-        return framePicture ? consecutiveRows : FieldWalk{0, 2 * pitch, 4 * pitch};
-      case FieldLayout::kEvenThenOdd:
-        return framePicture ? FieldWalk{0, secondField, pitch} : consecutiveRows;
-      case FieldLayout::kOddThenEven:
-        return framePicture ? FieldWalk{secondField, 0, pitch} : consecutiveRows;
-      default: return std::nullopt;
-    }
+  // The lines that a call reads, in a raster that holds both fields. Those of a field picture
+  // stay within their field.
+  FieldWalk WalkFields(size_t pitch, size_t secondField) const {
+    const FieldLayout layout = LayoutOf(fieldOrder);
+    if (framePicture) return FieldWalk::Of(layout, pitch, secondField);
+    const size_t lineStep = layout == FieldLayout::kInterleaved ? 2 * pitch : pitch;
+    return {0, lineStep, 2 * lineStep};
   }
-  std::optional<FieldWalk> WalkFields(size_t pitch) const { return WalkFields(pitch, pitch); }
+  FieldWalk WalkFields(size_t pitch) const { return WalkFields(pitch, SecondFieldStart(pitch)); }
 
   bool initialised = false;
 };

@@ -44,10 +44,8 @@ int32_t CDCTOutputFormatter::SetupGeometry(const MacroblockParams_t& params, uin
       .rowMultiplier = 1,
       .mbStep = static_cast<uint16_t>(samplesPerPixel * kMacroblockSize / divisor),
   };
-  rowPitchBytes =
-      outputRowBytes != 0 ? outputRowBytes : codedWidth * samplesPerPixel / divisor * sampleBytes;
-  secondFieldBytes =
-      codedHeight / 2 * (rowPitchBytes + (params.twoBitPlane ? rowPitchBytes / 4 : 0));
+  rowPitchBytes = OutputPitch(codedWidth * samplesPerPixel / divisor * sampleBytes);
+  secondFieldBytes = SecondFieldStart(rowPitchBytes, params.twoBitPlane);
 
   const FieldLayout layout = LayoutOf(fieldOrder);
   const bool oddFirst = layout == FieldLayout::kOddThenEven;
@@ -58,7 +56,6 @@ int32_t CDCTOutputFormatter::SetupGeometry(const MacroblockParams_t& params, uin
   } else if (HasOneField(fieldOrder)) {
     SetupOneField(params.fieldDct);
   } else if (HasSeparateFields(fieldOrder)) {
-    secondFieldBytes += startOffset;
     if (params.fieldDct) {
       upperFieldSelect = oddFirst;
       lowerFieldSelect = !oddFirst;
@@ -70,6 +67,9 @@ int32_t CDCTOutputFormatter::SetupGeometry(const MacroblockParams_t& params, uin
     } else if (oddFirst) {
       parityAddend = 1;
     }
+  } else {
+    // An unknown order is written as two fields with no gap between them.
+    secondFieldBytes -= startOffset;
   }
   if (HasFourBlocks()) lowerLines = 0;
 

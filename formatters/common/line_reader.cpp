@@ -171,7 +171,7 @@ int32_t CheckLines(CDCTInputFormatter& formatter, const LineCall& call, const Li
   if (result == status::kUnsupportedFieldOrder) formatter.rowPitch = packedRowBytes;
   if (result != status::kOk) return result;
 
-  const size_t pitch = formatter.rowBytes != 0 ? formatter.rowBytes : packedRowBytes;
+  const size_t pitch = formatter.InputPitch(packedRowBytes);
   formatter.rowPitch = formatter.framePicture ? pitch : 2 * pitch;
   if (const int32_t refusal = CheckPlanes(formatter, rules)) return refusal;
   return call.firstLine % 2 != 0 || formatter.codedWidth % 2 != 0 ? status::kOddCount : status::kOk;

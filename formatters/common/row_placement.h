@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engines/field_walk.h"
 #include "engines/formatter.h"
 
 namespace imx {
@@ -16,12 +17,12 @@ struct RowPlacement {
 
   // `count` picture lines from `first` on, in the raster that starts at the destination. A single
   // line is placed as in a frame whatever the field order: its caller has found the field.
-  static constexpr RowPlacement InRaster(const RasterDescription& raster, size_t pitch,
-                                         uint32_t first, uint32_t count) {
+  static RowPlacement InRaster(const Formatter& raster, size_t pitch, uint32_t first,
+                               uint32_t count, bool twoBitPlane = false) {
     return {.pitch = pitch,
             .first = first,
             .layout = count < 2 ? FieldLayout::kInterleaved : LayoutOf(raster.fieldOrder),
-            .secondField = raster.codedHeight / 2 * pitch + raster.startOffset};
+            .secondField = raster.SecondFieldStart(pitch, twoBitPlane)};
   }
 
   constexpr bool IsKnown() const { return layout != FieldLayout::kUnknown; }
@@ -29,18 +30,10 @@ struct RowPlacement {
     return layout == FieldLayout::kEvenThenOdd || layout == FieldLayout::kOddThenEven;
   }
 
-  // In bytes: to the row's stored field, from there to the row, and the two together.
-  constexpr size_t FieldOffset(size_t row) const {
-    const bool odd = Line(row) % 2 != 0;
-    return layout == (odd ? FieldLayout::kEvenThenOdd : FieldLayout::kOddThenEven) ? secondField
-                                                                                   : 0;
+  // In bytes from the destination.
+  constexpr size_t Offset(size_t row) const {
+    return FieldWalk::Of(layout, pitch, secondField).Offset(first + row * step);
   }
-  constexpr size_t RowOffset(size_t row) const {
-    return (SeparatesFields() ? Line(row) / 2 : Line(row)) * pitch;
-  }
-  constexpr size_t Offset(size_t row) const { return FieldOffset(row) + RowOffset(row); }
-
-  constexpr size_t Line(size_t row) const { return first + row * step; }
 
   size_t pitch = 0;  // bytes
   size_t first = 0;  // picture lines

@@ -75,10 +75,8 @@ bool WordPacking::Reads420() const {
 }
 
 RowPlacement WordPacking::InRaster() const {
-  const size_t pitch = packing.Pitch();
-  RowPlacement placement = RowPlacement::InRaster(formatter, pitch, call.first, call.count);
-  if (packer.raster.twoBitPlane) placement.secondField += formatter.codedHeight / 2 * (pitch / 4);
-  return placement;
+  return RowPlacement::InRaster(formatter, packing.Pitch(), call.first, call.count,
+                                packer.raster.twoBitPlane);
 }
 
 int32_t WordPacking::Pack422(const RowPlacement& placement) const {

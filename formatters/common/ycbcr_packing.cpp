@@ -63,12 +63,12 @@ bool YCbCrPacking::RefusesWidth() const {
 }
 
 size_t YCbCrPacking::Pitch() const {
-  const size_t given = formatter.outputRowBytes;
   const size_t packed = packer.raster.rowBytes(formatter.codedWidth / pixels.divisor);
+  // These packers raise a pitch that is too short for a row; the others take it as given.
   if (packer.raster.v210 || (packer.raster.twoBitPlane && pixels.planes.luma.words)) {
-    return std::max(given, packed);
+    return std::max<size_t>(formatter.outputRowBytes, packed);
   }
-  return given != 0 ? given : packed;
+  return formatter.OutputPitch(packed);
 }
 
 void YCbCrPacking::Store(const RowPixels& rowPixels, const RowPlacement& placement,

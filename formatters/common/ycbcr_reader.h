@@ -17,12 +17,10 @@ template <class Format>
 class SourceRows {
  public:
   SourceRows(CDCTInputFormatter& formatter, const SourceRow& firstRow) : origin(firstRow) {
-    const size_t pitch =
-        formatter.rowBytes != 0 ? formatter.rowBytes : PackedRowBytes<Format>(formatter.codedWidth);
-    const size_t fieldRowBytes = Format::kTwoBitPlane ? pitch + pitch / 4 : pitch;
-    walk = *formatter.WalkFields(pitch, fieldRowBytes);
-    if constexpr (Format::kTwoBitPlane)
-      lowBitsWalk = *formatter.WalkFields(pitch / 4, fieldRowBytes);
+    const size_t pitch = formatter.InputPitch(PackedRowBytes<Format>(formatter.codedWidth));
+    const size_t secondField = formatter.SecondFieldStart(pitch, Format::kTwoBitPlane);
+    walk = formatter.WalkFields(pitch, secondField);
+    if constexpr (Format::kTwoBitPlane) lowBitsWalk = formatter.WalkFields(pitch / 4, secondField);
     formatter.samplesPerPixel = Format::kV210 ? 1 : 2;
   }
 

@@ -69,8 +69,7 @@ class RgbSourceRows {
   RgbSourceRows(const CDCTInputFormatter& formatter, const void* source, size_t bytesPerPixel)
       : origin(static_cast<const uint8_t*>(source)),
         pixelBytes(bytesPerPixel),
-        walk(*formatter.WalkFields(formatter.rowBytes != 0 ? formatter.rowBytes
-                                                           : formatter.codedWidth * pixelBytes)) {}
+        walk(formatter.WalkFields(formatter.InputPitch(formatter.codedWidth * pixelBytes))) {}
 
   IMX_INLINE const uint8_t* operator[](const RowPlace& place) const {
     return origin + walk.Offset(place.line) + place.x * pixelBytes;

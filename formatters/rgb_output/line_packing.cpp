@@ -32,7 +32,7 @@ class Packing {
           const RowPacker& packer)
       : kernel(packer.kernel),
         width(formatter.codedWidth),
-        pitch(formatter.outputRowBytes != 0 ? formatter.outputRowBytes : width * packer.pixelBytes),
+        pitch(formatter.OutputPitch(width * packer.pixelBytes)),
         matrix(YCbCrToRgbMatrixTable[formatter.rgbMatrix601]),
         params(call.params != nullptr ? *call.params : MacroblockParams_t{}),
         destination(static_cast<uint8_t*>(call.destination)),

@@ -11,8 +11,7 @@ namespace {
 template <class RowReader>
 int32_t ReadBothPlanes(CDCTInputFormatter& formatter, LineCall call, const LineRules& rules) {
   if (call.source && formatter.framePicture) {
-    const size_t pitch =
-        formatter.rowBytes != 0 ? formatter.rowBytes : RowReader::RowBytes(formatter.codedWidth);
+    const size_t pitch = formatter.InputPitch(RowReader::RowBytes(formatter.codedWidth));
     const size_t rows = formatter.codedHeight / (HasSeparateFields(formatter.fieldOrder) ? 2 : 1);
     call.secondPlane = static_cast<const uint8_t*>(call.source);
     call.source = call.secondPlane + rows * (pitch / 4);
