@@ -1,5 +1,6 @@
 #include "engines/aligned_buffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -56,6 +57,18 @@ bool CAlignedBuffer::Allocate(size_t bytes) {
   Release();
   block = AlignedMallocTagged(kMallocTag, bytes, kAlignment);
   if (block == nullptr) return false;
+  size = bytes;
+  return true;
+}
+
+bool CAlignedBuffer::Resize(size_t bytes) {
+  if (block == nullptr) return Allocate(bytes);
+  if (bytes == size) return true;
+  void* resized = AlignedMalloc(bytes, kAlignment);
+  if (resized == nullptr) return false;
+  std::memcpy(resized, block, std::min(size, bytes));
+  AlignedFree(block);
+  block = resized;
   size = bytes;
   return true;
 }

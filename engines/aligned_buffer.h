@@ -34,6 +34,8 @@ class CAlignedBuffer {
 
   // Replaces the block. On failure the buffer is left empty.
   bool Allocate(size_t bytes);
+  // Keeps the contents up to the new size. On failure the buffer stays as it was.
+  bool Resize(size_t bytes);
   void Release();
 
   template <class T = uint8_t>

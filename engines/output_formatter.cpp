@@ -20,8 +20,8 @@ int32_t CDCTOutputFormatter::Init(const FormatterInfo_t& info) {
   initialised = true;
   keptPlans = {};
 
-  if (lumaLine.Allocate(codedWidth + kLineSlack) && cbLine.Allocate(codedWidth / 2 + kLineSlack) &&
-      crLine.Allocate(codedWidth / 2 + kLineSlack)) {
+  if (lumaLine.Resize(codedWidth + kLineSlack) && cbLine.Resize(codedWidth / 2 + kLineSlack) &&
+      crLine.Resize(codedWidth / 2 + kLineSlack)) {
     return status::kOk;
   }
   FreeLineBuffers();

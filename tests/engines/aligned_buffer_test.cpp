@@ -46,6 +46,7 @@ TEST(AlignedBuffer, IsEmptyAfterAFailedAllocation) {
   constexpr size_t kWrapsWithTheHeader = std::numeric_limits<size_t>::max() - 8;
   CAlignedBuffer buffer;
   ASSERT_TRUE(buffer.Allocate(100));
+  EXPECT_FALSE(buffer.Resize(kWrapsWithTheHeader));
   EXPECT_EQ(buffer.Size(), 100u);
   EXPECT_FALSE(buffer.Allocate(kWrapsWithTheHeader));
   EXPECT_EQ(buffer.Data(), nullptr);

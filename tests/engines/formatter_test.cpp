@@ -67,6 +67,19 @@ TEST(OutputFormatter, KeptPlansFollowPitchOffsetAndInit) {
   EXPECT_EQ(secondLine(), 16u * 32);
 }
 
+TEST(OutputFormatter, LineBuffersFollowTheWidthAndKeepTheirContents) {
+  CDCTOutputFormatter formatter;
+  formatter.Init(test::EngineFormatterInfo(32, 16));
+  formatter.lumaLine.Data()[31] = formatter.crLine.Data()[15] = 77;
+  for (const uint16_t width : {720, 720, 16}) {
+    ASSERT_EQ(formatter.Init(test::EngineFormatterInfo(width, 16)), status::kOk);
+    EXPECT_EQ(formatter.lumaLine.Size(), width + 80u);
+    EXPECT_EQ(formatter.cbLine.Size(), width / 2 + 80u);
+    EXPECT_EQ(formatter.lumaLine.Data()[31], 77);
+    EXPECT_EQ(formatter.crLine.Data()[15], 77);
+  }
+}
+
 TEST(FormatterBases, DoNothingAndSucceed) {
   CDCTInputFormatter input;
   EXPECT_EQ(input.ReadMacroblock(nullptr, nullptr, 0, 1, nullptr), status::kOk);
