@@ -6,6 +6,8 @@
 namespace imx {
 namespace {
 
+using enum DF_ChromaSubSampling_t;
+
 constexpr int32_t kOtherSource = status::kUnsupportedSourceFormat;
 
 template <class Format>
@@ -27,18 +29,19 @@ constexpr LinePacker kPortableWords{
 
 constexpr LinePacker kSimdBytes10_6{
     .raster = PackedRasterOf<YuvUShort10_6>(),
-    .samples = {.clampsFirst = true},
+    .samples = {.widen = WidenLegalByte},
     .otherSourceResult = kOtherSource,
     .widenTail = WidenByte,
 };
 constexpr LinePacker kSimdBytes2_14{
     .raster = PackedRasterOf<YuvUShort2_14>(),
-    .samples = {.clampsFirst = true},
+    .samples = {.widen = WidenLegalByte},
     .otherSourceResult = kOtherSource,
     .widenTail = [](int32_t sample) { return LegalCode16(WidenByte(sample)); },
 };
+// For semi-planar lines, and for planar ones of 4:2:0.
 template <class Format>
-constexpr LinePacker kSimdSemiPlanar{
+constexpr LinePacker kSimdClampingFirst{
     .raster = PackedRasterOf<Format>(),
     .samples = {.clampsFirst = true},
     .otherSourceResult = kOtherSource,
@@ -85,14 +88,15 @@ int32_t COptDCTOutputFormatterYUV_USHORT_10_6::PackLines(void* luma, void* cb, v
                                                          void* destination, uint32_t first,
                                                          uint32_t count,
                                                          const MacroblockParams_t* params) {
-  return PackFieldBytes(*this, {{luma, cb, cr}, destination, first, count, params}, kSimdBytes10_6);
+  return PackFieldBytes(*this, {{luma, cb, cr}, destination, first, count, params},
+                        sourceFormat == k420 ? kSimdClampingFirst<YuvUShort10_6> : kSimdBytes10_6);
 }
 
 int32_t COptDCTOutputFormatterYUV_USHORT_10_6::PackSemiPlanarLines(
     const void* luma, const void* chroma, void* destination, uint64_t /*spare*/, uint32_t count,
     const MacroblockParams_t* params) {
   return PackSemiPlanarBytes(*this, {{luma, chroma}, destination, 0, count, params},
-                             kSimdSemiPlanar<YuvUShort10_6>);
+                             kSimdClampingFirst<YuvUShort10_6>);
 }
 
 int32_t COptDCTOutputFormatterYUV_USHORT_10_6_10BitIn::PackLines(void* luma, void* cb, void* cr,
@@ -128,14 +132,15 @@ int32_t COptDCTOutputFormatterYUV_USHORT_2_14::PackLines(void* luma, void* cb, v
                                                          void* destination, uint32_t first,
                                                          uint32_t count,
                                                          const MacroblockParams_t* params) {
-  return PackFieldBytes(*this, {{luma, cb, cr}, destination, first, count, params}, kSimdBytes2_14);
+  return PackFieldBytes(*this, {{luma, cb, cr}, destination, first, count, params},
+                        sourceFormat == k420 ? kSimdClampingFirst<YuvUShort2_14> : kSimdBytes2_14);
 }
 
 int32_t COptDCTOutputFormatterYUV_USHORT_2_14::PackSemiPlanarLines(
     const void* luma, const void* chroma, void* destination, uint64_t /*spare*/, uint32_t count,
     const MacroblockParams_t* params) {
   return PackSemiPlanarBytes(*this, {{luma, chroma}, destination, 0, count, params},
-                             kSimdSemiPlanar<YuvUShort2_14>);
+                             kSimdClampingFirst<YuvUShort2_14>);
 }
 
 int32_t COptDCTOutputFormatterYUV_USHORT_2_14_10BitIn::PackLines(void* luma, void* cb, void* cr,

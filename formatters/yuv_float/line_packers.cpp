@@ -45,7 +45,7 @@ int32_t CBaseDCTOutputFormatterYUV_FLOAT::PackLines(void* /*luma*/, void* /*cb*/
                                                     void* /*destination*/, uint32_t /*first*/,
                                                     uint32_t /*count*/,
                                                     const MacroblockParams_t* /*params*/) {
-  return status::kNotSupported;
+  return initialised ? status::kNotSupported : status::kNotInitialised;
 }
 
 int32_t CBaseDCTOutputFormatterYUV_FLOAT::PackSemiPlanarLines(const void* luma, const void* chroma,
@@ -67,7 +67,7 @@ int32_t COptDCTOutputFormatter_YUV_FLOAT::PackLines(void* /*luma*/, void* /*cb*/
                                                     void* /*destination*/, uint32_t /*first*/,
                                                     uint32_t /*count*/,
                                                     const MacroblockParams_t* /*params*/) {
-  return status::kNotSupported;
+  return initialised ? status::kNotSupported : status::kNotInitialised;
 }
 
 int32_t COptDCTOutputFormatter_YUV_FLOAT::PackSemiPlanarLines(const void* luma, const void* chroma,

@@ -110,6 +110,16 @@ class Bench {
     return {y, cb.Given(chromaLine, chromaX), cr.Given(chromaLine, chromaX)};
   }
 
+  double Level(const ModelRow& row, int x, Component component) const {
+    const bool shared = component != kLuma || (c.Divisor() == 4 && c.Reads420() &&
+                                               c.params.chromaPhase && c.lines != Lines::kWords);
+    const int chromaX = (shared ? x / 2 * 2 : x) * c.Divisor() / 2;
+    const Pixel a = Source(row, row.chromaA, x * c.Divisor(), chromaX);
+    const Pixel b = Source(row, row.chromaB, x * c.Divisor(), chromaX);
+    return c.lines == Lines::kWords ? WordLevel(c, a, b, component)
+                                    : ByteLevel(c, a, b, component, x);
+  }
+
   const PackerCase c;
   const std::vector<ModelRow> rows;
   std::unique_ptr<CDCTOutputFormatter> formatter;
@@ -138,16 +148,6 @@ class Bench {
       info.codedHeight = rows.empty() ? 1 : rows.back().stored + 1;
     }
     return info;
-  }
-
-  double Level(const ModelRow& row, int x, Component component) const {
-    const bool shared = component != kLuma || (c.Divisor() == 4 && c.Reads420() &&
-                                               c.params.chromaPhase && c.lines != Lines::kWords);
-    const int chromaX = (shared ? x / 2 * 2 : x) * c.Divisor() / 2;
-    const Pixel a = Source(row, row.chromaA, x * c.Divisor(), chromaX);
-    const Pixel b = Source(row, row.chromaB, x * c.Divisor(), chromaX);
-    return c.lines == Lines::kWords ? WordLevel(c, a, b, component)
-                                    : ByteLevel(c, a, b, component, x);
   }
 
   double Tolerance() const {
@@ -333,12 +333,14 @@ TEST(YCbCrLinePackers, RefuseWhatTheyCannotServe) {
     }
   });
   for (const bool portable : {true, false}) {
-    Bench({.type = kFloat,
-           .portable = portable,
-           .lines = Lines::kBytes,
-           .info = EngineFormatterInfo(16, 16),
-           .count = 2})
-        .ExpectRefusal(status::kNotSupported);
+    Bench floats({.type = kFloat,
+                  .portable = portable,
+                  .lines = Lines::kBytes,
+                  .info = EngineFormatterInfo(16, 16),
+                  .count = 2});
+    floats.ExpectRefusal(status::kNotSupported);
+    floats.formatter = MakeFormatter(floats.c);
+    floats.ExpectRefusal(status::kNotInitialised);
   }
 }
 
@@ -353,7 +355,9 @@ TEST(YCbCrLinePackers, NeverReadPastAnOddWidth) {
     EXPECT_EQ(bench.Pack(), status::kOddCount);
     const std::vector<uint8_t> rest(bench.raster.At(32, 0).position,
                                     bench.raster.buffer.Data() + bench.raster.buffer.Size());
-    EXPECT_NE(bench.raster.At(30, 0).position[1], GuardedBuffer::kUntouched);
+    for (int x = 0; x < 32; ++x) {
+      EXPECT_NEAR(bench.raster.Get(0, x, kLuma), bench.Level(bench.rows[0], x, kLuma), 0.02) << x;
+    }
     EXPECT_EQ(rest, std::vector(rest.size(), GuardedBuffer::kUntouched));
   });
 }
