@@ -9,6 +9,14 @@ namespace {
 
 constexpr int kFractionBits = 6;
 
+// Level i, limited to 0..255, at index kClipOrigin + i.
+constexpr int kClipOrigin = 1024;
+constexpr auto ClipToByteTable = [] {
+  std::array<uint8_t, 2 * kClipOrigin> table{};
+  for (int i = 0; i < 2 * kClipOrigin; ++i) table[i] = std::clamp(i - kClipOrigin, 0, 255);
+  return table;
+}();
+
 // The two source rows or columns whose mean is wanted.
 struct Taps {
   constexpr Taps(int only) : a(only), b(only) {}
@@ -44,7 +52,7 @@ class Component {
   uint16_t Mean(uint16_t a, uint16_t b) const {
     if (mean == ChromaMean::kTruncated) {
       const int level = (static_cast<int16_t>(a) + static_cast<int16_t>(b)) >> (kFractionBits + 1);
-      return std::clamp(level, 0, 255) << kFractionBits;
+      return ClipToByteTable[kClipOrigin + level] << kFractionBits;
     }
     const int rounded = (a + b + 1) >> 1;
     return mean == ChromaMean::kExact ? rounded : rounded >> kFractionBits << kFractionBits;

@@ -38,6 +38,25 @@ struct Run {
   std::array<int16_t, kBlockSize> cr{};
 };
 
+// The caller's three planes. Places in them are counted in samples.
+struct UnpackedLineBuffer {
+  UnpackedLineBuffer(void* planes, const RasterDescription& format, bool fixed, bool halfChroma)
+      : start(static_cast<uint8_t*>(planes)),
+        width(format.codedWidth),
+        lumaRows(fixed ? format.codedHeight
+                       : format.codedHeight / (format.fieldPlanes ? 2 : 1) + format.lineOffset),
+        chromaRows(halfChroma ? lumaRows / 2 : lumaRows) {}
+
+  size_t Luma(size_t row, size_t x) const { return row * width + x; }
+  size_t Cb(size_t row, size_t x) const { return lumaRows * width + Luma(row, x) / 2; }
+  size_t Cr(size_t row, size_t x) const { return Cb(chromaRows + row, x); }
+
+  uint8_t* start;
+  size_t width;
+  size_t lumaRows;
+  size_t chromaRows;
+};
+
 class PlaneFiller {
  public:
   PlaneFiller(const CDCTInputFormatter& formatter, const LineCall& call, const LineRules& lineRules,
@@ -45,36 +64,32 @@ class PlaneFiller {
       : rules(lineRules),
         read(rowRead),
         limits(PlaneLimits(formatter, call, rules)),
-        planes(static_cast<uint8_t*>(call.planes)),
-        width(formatter.codedWidth),
         bytes(HasByteLines(formatter, rules)),
         halfChroma(bytes && Is420(formatter)),
         pairNeighbours(rules.framesPairNeighbours && IsFrameOrder(formatter.fieldOrder)),
         fieldRule(bytes && formatter.fieldPlanes ? rules.fieldPlanes : FieldPlaneRule::kEveryLine),
         firstLine(call.firstLine),
         lines(LinesToConvert(call, bytes)),
-        lumaRows(rules.fixedPlanes ? formatter.codedHeight
-                                   : formatter.codedHeight / (formatter.fieldPlanes ? 2 : 1) +
-                                         formatter.lineOffset),
-        chromaRows(halfChroma ? lumaRows / 2 : lumaRows) {}
+        planes(call.planes, formatter, rules.fixedPlanes, halfChroma) {}
 
   bool Fits() const {
-    return lines == 0 || (LumaRow(lines - 1) < lumaRows &&
-                          ChromaRow((halfChroma ? lines / 2 : lines) - 1) < chromaRows);
+    return lines == 0 || (LumaRow(lines - 1) < planes.lumaRows &&
+                          ChromaRow((halfChroma ? lines / 2 : lines) - 1) < planes.chromaRows);
   }
 
   void Fill() const {
     for (size_t i = 0; i < lines; ++i) {
       if (fieldRule == FieldPlaneRule::kFirstField && i % 2 != 0) continue;
-      for (size_t x = 0; x < width; x += kMacroblockSize) {
+      for (size_t x = 0; x < planes.width; x += kMacroblockSize) {
         const Run run = Read(i, x);
-        Write(LumaRow(i) * width + x, std::span(run.luma).first(Pixels(x)), limits.lumaMin,
+        Write(planes.Luma(LumaRow(i), x), std::span(run.luma).first(Pixels(x)), limits.lumaMin,
               limits.lumaMax);
         if (!halfChroma) WriteChroma(i, x, run);
       }
     }
     for (size_t i = 0; halfChroma && i < lines / 2; ++i) {
-      for (size_t x = 0; x < width; x += kMacroblockSize) WriteChroma(i, x, MeanChroma(i, x));
+      for (size_t x = 0; x < planes.width; x += kMacroblockSize)
+        WriteChroma(i, x, MeanChroma(i, x));
     }
   }
 
@@ -84,7 +99,7 @@ class PlaneFiller {
   size_t ChromaRow(size_t i) const { return (halfChroma ? firstLine / 2 : firstLine) + CloseUp(i); }
   size_t CloseUp(size_t i) const { return fieldRule == FieldPlaneRule::kFirstField ? i / 2 : i; }
 
-  size_t Pixels(size_t x) const { return std::min<size_t>(width - x, kMacroblockSize); }
+  size_t Pixels(size_t x) const { return std::min<size_t>(planes.width - x, kMacroblockSize); }
 
   Run Read(size_t i, size_t x) const {
     Run run;
@@ -93,8 +108,8 @@ class PlaneFiller {
     return run;
   }
 
-  // Of four lines, 0 with 2 and 1 with 3, or else 0 with 1 and 2 with 3. A last pair has only
-  // itself.
+  // Chroma line i of 4:2:0. In each group of four lines, those of one field are averaged (0 with 2,
+  // 1 with 3), or else neighbours are. A last pair has only itself.
   Run MeanChroma(size_t i, size_t x) const {
     const size_t group = i / 2 * 4;
     const bool neighbours = pairNeighbours || group + 2 == lines;
@@ -110,8 +125,8 @@ class PlaneFiller {
 
   void WriteChroma(size_t i, size_t x, const Run& run) const {
     if (fieldRule != FieldPlaneRule::kEveryLine && i % 2 != 0) return;
-    const size_t cb = lumaRows * width + (ChromaRow(i) * width + x) / 2;
-    const size_t cr = cb + chromaRows * width / 2;
+    const size_t cb = planes.Cb(ChromaRow(i), x);
+    const size_t cr = planes.Cr(ChromaRow(i), x);
     Write(cb, std::span(run.cb).first(Pixels(x) / 2), limits.chromaMin, limits.chromaMax);
     Write(cr, std::span(run.cr).first(Pixels(x) / 2), limits.chromaMin, limits.chromaMax);
   }
@@ -120,10 +135,11 @@ class PlaneFiller {
   void Write(size_t firstSample, std::span<const int16_t> samples, int32_t low,
              int32_t high) const {
     if (!bytes) {
-      std::memcpy(planes + firstSample * sizeof(int16_t), samples.data(), samples.size_bytes());
+      std::memcpy(planes.start + firstSample * sizeof(int16_t), samples.data(),
+                  samples.size_bytes());
       return;
     }
-    std::ranges::transform(samples, planes + firstSample, [&](int32_t v) {
+    std::ranges::transform(samples, planes.start + firstSample, [&](int32_t v) {
       const int32_t limited =
           std::min(std::max(Rescale(v, rules.meanBits, limits.bitDepth), low), high);
       return std::clamp(limited - limits.level, 0, 255);
@@ -133,16 +149,13 @@ class PlaneFiller {
   const LineRules& rules;
   const RowRead& read;
   SampleLimits limits;
-  uint8_t* planes;
-  size_t width;
   bool bytes;
   bool halfChroma;
   bool pairNeighbours;
   FieldPlaneRule fieldRule;
   size_t firstLine;
   size_t lines;
-  size_t lumaRows;
-  size_t chromaRows;
+  UnpackedLineBuffer planes;
 };
 
 int32_t CheckPlanes(const RasterDescription& format, const LineRules& rules) {
