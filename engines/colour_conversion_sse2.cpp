@@ -7,9 +7,7 @@ namespace {
 U16x8 LoadSamples(const uint8_t* samples) {
   return As<uint16_t>(InterleaveLow(LoadLow<U8x16>(samples), U8x16{}));
 }
-U16x8 LoadSamples(const uint16_t* samples) {
-  return Load<U16x8>(samples) & RematrixLine<uint16_t>::kSampleMask;
-}
+U16x8 LoadSamples(const uint16_t* samples) { return Load<U16x8>(samples) & Rematrix::kSampleMask; }
 void StoreSamples(uint8_t* samples, U16x8 v) {
   StoreLow(samples, PackUnsigned(As<int16_t>(v), I16x8{}));
 }
@@ -33,9 +31,9 @@ void ConvertLine(const Formatter& format, const RematrixLine<Sample>& line) {
 }
 
 // Eight chroma entries of a reduced block span several rows, each of which serves the left luma
-// block and then the right. This gathers the left block's chroma in the low half, or undoes that.
+// block and then the right. This gathers the left block's chroma in the low half.
 template <DF_Resolution_t kSize>
-U16x8 SwapChromaSides(U16x8 chroma) {
+U16x8 SortChromaBySide(U16x8 chroma) {
   if constexpr (kSize == DF_Resolution_t::kFull) return chroma;
   if constexpr (kSize == DF_Resolution_t::kQuarter) {
     return __builtin_shufflevector(chroma, chroma, 0, 2, 4, 5, 1, 3, 6, 7);
@@ -43,12 +41,13 @@ U16x8 SwapChromaSides(U16x8 chroma) {
   return __builtin_shufflevector(chroma, chroma, 0, 1, 4, 5, 2, 3, 6, 7);
 }
 
+// The inverse. At half size that is the same exchange.
 template <DF_Resolution_t kSize>
-U16x8 RestoreChromaSides(U16x8 chroma) {
+U16x8 SortChromaByRow(U16x8 chroma) {
   if constexpr (kSize == DF_Resolution_t::kQuarter) {
     return __builtin_shufflevector(chroma, chroma, 0, 4, 1, 5, 2, 3, 6, 7);
   }
-  return SwapChromaSides<kSize>(chroma);
+  return SortChromaBySide<kSize>(chroma);
 }
 
 // The first `entries` of the upper or of the lower four blocks.
@@ -64,12 +63,12 @@ void ConvertHalf(const Formatter& format, const uint16_t* source, uint16_t* dest
     const auto load = [&](size_t block) { return Load<U16x8>(source + block + i) >> 4; };
     const auto store = [&](size_t block, U16x8 v) { Store(destination + block + i, v << 4); };
     const PixelLanes out =
-        matrix.Convert<10>(PixelLanes{load(left), load(right), SwapChromaSides<kSize>(load(cb)),
-                                      SwapChromaSides<kSize>(load(cr))});
+        matrix.Convert<10>(PixelLanes{load(left), load(right), SortChromaBySide<kSize>(load(cb)),
+                                      SortChromaBySide<kSize>(load(cr))});
     store(left, out.left);
     store(right, out.right);
-    store(cb, RestoreChromaSides<kSize>(out.cb));
-    store(cr, RestoreChromaSides<kSize>(out.cr));
+    store(cb, SortChromaByRow<kSize>(out.cb));
+    store(cr, SortChromaByRow<kSize>(out.cr));
   }
 }
 
@@ -77,7 +76,9 @@ template <DF_Resolution_t kSize>
 void ConvertBlocks(const Formatter& format, const uint16_t* source, uint16_t* destination,
                    size_t count, bool fieldDct) {
   constexpr bool kReduced = kSize != DF_Resolution_t::kFull;
-  size_t entries = kBlockEntries / static_cast<size_t>(kSize) / (kReduced ? 2 : 1);
+  // A quarter-size block fills only half a vector. A reduced block that holds one field has twice
+  // the rows.
+  size_t entries = !kReduced ? kBlockEntries : kSize == DF_Resolution_t::kHalf ? 16 : 8;
   if (kReduced && (fieldDct || !format.framePicture)) entries *= 2;
 
   // A one-field raster takes one half of a field-DCT macroblock. At full size that is always the

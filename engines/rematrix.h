@@ -15,12 +15,21 @@ namespace imx {
 
 class Rematrix {
  public:
+  // The bits of a word that Convert may be given.
+  static constexpr uint16_t kSampleMask = 0x0FFF;
+
   // A colour space that is not YCbCr leaves the samples as they are, but for the clamp.
   constexpr explicit Rematrix(DF_ColorSpace_t target) {
     if (target == DF_ColorSpace_t::kYCbCr709) {
-      luma = {15145, 27255}, cb = {4886, 30046}, cr = {19674, 6639}, sign = 1;
+      luma = {15145, 27255};
+      cb = {4886, 30046};
+      cr = {19674, 6639};
+      sign = 1;
     } else if (target == DF_ColorSpace_t::kYCbCr601) {
-      luma = {13017, 25126}, cb = {2660, 29007}, cr = {18993, 4352}, sign = -1;
+      luma = {13017, 25126};
+      cb = {2660, 29007};
+      cr = {18993, 4352};
+      sign = -1;
     }
   }
 

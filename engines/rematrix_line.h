@@ -11,7 +11,6 @@ namespace imx {
 template <class Sample>
 struct RematrixLine {
   static constexpr int kBits = sizeof(Sample) == 1 ? 8 : 10;
-  static constexpr uint16_t kSampleMask = 0x0FFF;
 
   const Sample* luma;
   const Sample* cb;
@@ -28,7 +27,7 @@ struct RematrixLine {
       const size_t second = x + 1 < width ? x + 1 : x;
       const PixelPair in{luma[x], luma[second], cb[x / 2], cr[x / 2]};
       const PixelPair out =
-          matrix.Convert<kBits>(in.Map([](int32_t v) { return v & kSampleMask; }));
+          matrix.Convert<kBits>(in.Map([](int32_t v) { return v & Rematrix::kSampleMask; }));
       lumaOut[x] = out.y0;
       lumaOut[second] = out.y1;
       cbOut[x / 2] = out.cb;

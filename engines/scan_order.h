@@ -28,8 +28,9 @@ inline constexpr CoefficientOrder ZigZagTable = [] {
 // Raster index to scan position.
 inline constexpr CoefficientOrder InverseZigZagTable = [] {
   CoefficientOrder table{};
-  for (int position = 0; position < kBlockEntries; ++position)
+  for (int position = 0; position < kBlockEntries; ++position) {
     table[ZigZagTable[position]] = position;
+  }
   return table;
 }();
 

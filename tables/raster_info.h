@@ -105,8 +105,9 @@ constexpr const RasterInfo_t* FindRasterInfo(DF_SignalStandard_t standard,
                                              DF_Resolution_t resolution,
                                              DF_BufferFieldOrder_t order) {
   for (const RasterInfo_t& row : RasterInfoTable) {
-    if (row.signalStandard == standard && row.resolution == resolution && row.fieldOrder == order)
+    if (row.signalStandard == standard && row.resolution == resolution && row.fieldOrder == order) {
       return &row;
+    }
   }
   return nullptr;
 }

@@ -88,8 +88,9 @@ class PlaneFiller {
       }
     }
     for (size_t i = 0; halfChroma && i < lines / 2; ++i) {
-      for (size_t x = 0; x < planes.width; x += kMacroblockSize)
+      for (size_t x = 0; x < planes.width; x += kMacroblockSize) {
         WriteChroma(i, x, MeanChroma(i, x));
+      }
     }
   }
 

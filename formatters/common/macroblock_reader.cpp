@@ -11,8 +11,9 @@ int32_t CheckSource(const CDCTInputFormatter& formatter, const ReadCall& call, b
       !HasSeparateFields(formatter.fieldOrder)) {
     return status::kUnsupportedFieldOrder;
   }
-  if (anyBitDepth && (formatter.bitDepth < 1 || formatter.bitDepth > 16))
+  if (anyBitDepth && (formatter.bitDepth < 1 || formatter.bitDepth > 16)) {
     return status::kNotSupported;
+  }
   return status::kOk;
 }
 

@@ -106,7 +106,7 @@ class MacroblockWalk {
   }
 
  private:
-  using ChromaRow = std::array<int16_t, kBlockSize>;
+  using ChromaSamples = std::array<int16_t, kBlockSize>;
 
   void Pad(PadRule rule);
 
@@ -143,7 +143,7 @@ class MacroblockWalk {
   // Lines 0 1, 4 5, ... give the Cr rows and lines 2 3, 6 7, ... the Cb rows.
   template <class RowReader>
   void Read420(RowReader& reader, size_t x, int16_t* blocks) const {
-    ChromaRow dropped;
+    ChromaSamples dropped;
     for (size_t line = 0; line < rows[0] + rows[1]; ++line) {
       BlockRow out =
           SixBlockRow(blocks, line / kBlockSize, line % kBlockSize, line / 4 * 2 + line % 2);
@@ -157,7 +157,7 @@ class MacroblockWalk {
   void Read411(RowReader& reader, size_t k, int16_t* blocks) const {
     const bool square = call.params->wideMacroblock != 0;
     const size_t x = k * (square ? 1 : 2) * kMacroblockSize;
-    ChromaRow cb, cr;
+    ChromaSamples cb, cr;
     for (size_t row = 0; row < rows[0]; ++row) {
       for (size_t half = 0; half < (row < secondHalfRows411 ? 2 : 1); ++half) {
         const RowPlace place = square ? RowPlace{row + half * kBlockSize, x, half == 1}
@@ -177,7 +177,7 @@ class MacroblockWalk {
   SampleLimits limits;
   bool rgbBlocks;
   std::array<size_t, 2> rows{kBlockSize, kBlockSize};  // to convert, in the upper and lower half
-  size_t secondHalfRows411 = kBlockSize;
+  size_t secondHalfRows411 = kBlockSize;  // the 4:1:1 rows that get their second sixteen pixels
 };
 
 // A RowReader is built from (formatter, call, limits) and has Read(RowPlace, BlockRow).

@@ -26,8 +26,9 @@ int32_t CheckWrite(const CDCTOutputFormatter& formatter, const WriteCall& call, 
 // The first kPixels / 2 samples of a left and of a right block's row, side by side.
 template <int kPixels>
 IMX_INLINE U16x8 JoinReducedRows(const uint16_t* left, const uint16_t* right) {
-  if constexpr (kPixels == 8)
+  if constexpr (kPixels == 8) {
     return As<uint16_t>(U64x2{Load<uint64_t>(left), Load<uint64_t>(right)});
+  }
   return As<uint16_t>(U32x4{Load<uint32_t>(left), Load<uint32_t>(right), 0, 0});
 }
 
@@ -104,8 +105,9 @@ IMX_INLINE void ForEachBlockLine(const Formatter& format, const WriteCall& call,
     const uint16_t* blocks = call.blocks + k * BlockLine::kSlotEntries;
     for (const PlannedLine& line : lines) {
       BlockLine samples{{}, width};
-      for (size_t i = 0; i < kRows; ++i)
+      for (size_t i = 0; i < kRows; ++i) {
         samples.rows[i] = blocks + line.entry + blockEntries[line.lowerBlocks][i];
+      }
       write(samples, line, (k + line.beside) * width);
     }
   }

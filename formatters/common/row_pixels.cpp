@@ -1,7 +1,5 @@
 #include "formatters/common/row_pixels.h"
 
-#include "engines/rematrix_line.h"
-
 namespace imx {
 namespace {
 
@@ -36,8 +34,8 @@ PixelPair RowPixels::Finish(PixelPair samples, size_t x) const {
   if (widenTail && x / 2 >= pairs - pairs % kGroupPairs) return samples.Map(widenTail);
   if (rules.clampsFirst) samples = samples.Map(LegalCode8);
   if (matrix && planes.luma.words) {
-    samples = matrix->Convert<10>(
-        samples.Map([](int32_t word) { return word & RematrixLine<uint16_t>::kSampleMask; }));
+    samples =
+        matrix->Convert<10>(samples.Map([](int32_t word) { return word & Rematrix::kSampleMask; }));
   } else if (matrix) {
     samples = matrix->Convert<8>(samples);
   }

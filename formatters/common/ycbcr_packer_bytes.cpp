@@ -58,8 +58,9 @@ int32_t PackFieldBytes(CYCbCrOutputFormatter& formatter, const PlanarCall& call,
                        const LinePacker& packer) {
   YCbCrPacking packing(formatter, call, packer, sizeof(uint8_t));
   if (packing.refusal) return packing.refusal;
-  if (packer.raster.v210 && formatter.outputRowBytes == 0)
+  if (packer.raster.v210 && formatter.outputRowBytes == 0) {
     formatter.outputRowBytes = packing.Pitch();
+  }
   if (formatter.sourceFormat == k422) return PackField422(formatter, call, packer, packing);
 
   if (formatter.sourceFormat != k420) return packer.otherSourceResult;

@@ -84,6 +84,7 @@ int32_t WordPacking::Pack422(const RowPlacement& placement) const {
   RowPlan plan{.fullSize = {LineLayout::kConsecutive422, call.count},
                .count = call.count / divisor,
                .stride = divisor};
+  // At quarter size the portable packer makes a row of two or three last lines too.
   if (!packer.simd && call.count % divisor >= 2) ++plan.count;
 
   return packing.Run(plan, placement, [this](RowPixels& row) {

@@ -24,8 +24,9 @@ YCbCrPacking::YCbCrPacking(const CDCTOutputFormatter& format, const PackerCall<L
       origin{static_cast<uint8_t*>(call.destination), format.IsChromaFirst()},
       formatter(format),
       packer(rules) {
-  if (format.colourConversion && rules.samples.rematrixes)
+  if (format.colourConversion && rules.samples.rematrixes) {
     pixels.matrix.emplace(format.colourSpace);
+  }
   if (rules.raster.twoBitPlane) {
     origin.samples = params.secondPlane ? params.position : nullptr;
     origin.lowBits = params.secondPlane;

@@ -86,8 +86,9 @@ struct LaneReader : PairReader<Format> {
     std::array<uint8_t, kMacroblockSize / 2> lowBits{};
     std::copy_n(row.samples + first / kUnitSamples * kUnitBytes, units * kUnitBytes,
                 samples.data());
-    if constexpr (Format::kTwoBitPlane)
+    if constexpr (Format::kTwoBitPlane) {
       std::copy_n(row.lowBits + place.x / 2, place.pixels / 2, lowBits.data());
+    }
     return Format::LoadLanes(
         {samples.data(), row.chromaFirst, lowBits.data(), first % kUnitSamples}, 0);
   }

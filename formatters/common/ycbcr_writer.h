@@ -54,14 +54,13 @@ IMX_INLINE void ForEachTargetRow(CDCTOutputFormatter& formatter, const WriteCall
   const LinePlan& plan =
       formatter.PlanLines(params, {Format::kV210 ? 1 : 2, Format::kSampleBytes,
                                    Format::kTwoBitPlane, rules.wide, rules.quarterRowsInPairs});
-  ForEachBlockLine<BlockLine>(formatter, call, plan,
-                              [&](const BlockLine& samples, const PlannedLine& line, size_t x) {
-                                TargetRow row = origin;
-                                row.samples += line.offset;
-                                if constexpr (Format::kTwoBitPlane)
-                                  row.lowBits += line.twoBitOffset;
-                                write(samples, row, x);
-                              });
+  const auto writeLine = [&](const BlockLine& samples, const PlannedLine& line, size_t x) {
+    TargetRow row = origin;
+    row.samples += line.offset;
+    if constexpr (Format::kTwoBitPlane) row.lowBits += line.twoBitOffset;
+    write(samples, row, x);
+  };
+  ForEachBlockLine<BlockLine>(formatter, call, plan, writeLine);
 }
 
 // The same for SIMD kernels: stores lanes<kPixels>(BlockLine), at any size that the format has a
@@ -69,17 +68,20 @@ IMX_INLINE void ForEachTargetRow(CDCTOutputFormatter& formatter, const WriteCall
 template <class Format, class BlockLine, class Lanes>
 IMX_INLINE void StoreEachLine(CDCTOutputFormatter& formatter, const WriteCall& call,
                               const YCbCrWriterRules& rules, Lanes lanes) {
-  if constexpr (Format::kCodeBits <= 10 && !Format::kV210) {
+  constexpr bool kHasReducedStores = Format::kSampleBytes == 1 && !Format::kV210;
+  if constexpr (kHasReducedStores) {
     const auto storeReduced = [&]<int kPixels>() {
       ForEachTargetRow<Format, BlockLine>(
           formatter, call, rules, [&](const BlockLine& line, const TargetRow& row, size_t x) {
             Format::template StoreLanes<kPixels>(row, x, lanes.template operator()<kPixels>(line));
           });
     };
-    if (formatter.resolution == DF_Resolution_t::kHalf)
+    if (formatter.resolution == DF_Resolution_t::kHalf) {
       return storeReduced.template operator()<8>();
-    if (formatter.resolution != DF_Resolution_t::kFull)
+    }
+    if (formatter.resolution != DF_Resolution_t::kFull) {
       return storeReduced.template operator()<4>();
+    }
   }
   ForEachTargetRow<Format, BlockLine>(
       formatter, call, rules, [&](const BlockLine& line, const TargetRow& row, size_t x) {
@@ -109,8 +111,9 @@ int32_t WriteYCbCrPairs(CYCbCrOutputFormatter& formatter, const WriteCall& call,
   if (const int32_t result = PrepareBlocks<Format>(formatter, call, rules)) return result;
   ForEachTargetRow<Format, YCbCrBlockLine>(
       formatter, call, rules, [&](const YCbCrBlockLine& line, const TargetRow& row, size_t x) {
-        for (size_t i = 0; i < line.width; i += 2)
+        for (size_t i = 0; i < line.width; i += 2) {
           Format::StorePair(row, x + i, line.Pair(i).Map(toCode));
+        }
       });
   return status::kOk;
 }

@@ -28,12 +28,12 @@ struct YuvUShort10_6 : PlainCodeFormat<uint16_t> {
 struct YuvUShort2_14 : YCbCrFormat<2> {
   static constexpr int kCodeBits = 16;
 
-  // Word to code: x 219 / 64 + 4096 and x 7 / 2 + 32768, rounded.
+  // Luma is word x 219 / 64 + 4096, and chroma word x 7 / 2 + 32768; halves round up.
   static constexpr int32_t LumaCode(int32_t word) {
-    return std::clamp((219 * word + 262176) >> 6, 0, 65535);
+    return std::clamp((219 * word + (4096 << 6) + 32) >> 6, 0, 65535);
   }
   static constexpr int32_t ChromaCode(int32_t word) {
-    return std::clamp((7 * word + 65537) >> 1, 0, 65535);
+    return std::clamp((7 * word + (32768 << 1) + 1) >> 1, 0, 65535);
   }
 
   static PixelPair LoadPair(const SourceRow& row, size_t x) {
@@ -46,6 +46,7 @@ struct YuvUShort2_14 : YCbCrFormat<2> {
   }
 
   // LumaCode >> 6 and ChromaCode >> 6, each of which is ((word x factor + 512) >> 16) + origin.
+  // Adding 512 to the low half of the product may carry; a true comparison gives -1.
   IMX_INLINE static PixelLanes LoadLanes(const SourceRow& row, size_t x) {
     const auto toCode = [](U16x8 words, int16_t factor, int16_t origin) {
       const I16x8 high = MulHigh(As<int16_t>(words), Broadcast<I16x8>(factor));

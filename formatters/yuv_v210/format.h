@@ -118,6 +118,7 @@ struct YuvV210 : YCbCrFormat<1> {
   IMX_INLINE static void StoreFromSlot(uint8_t* words, const SampleStream& stream) {
     constexpr int kLastWord = (kSlot + 31) / 3;
     constexpr uint32_t kKeptBefore = (1u << 10 * kSlot) - 1;
+    // The slots above the run's last, but not bits 30 and 31.
     constexpr uint32_t kKeptAfter = (1u << 30) - (1u << 10 * ((kSlot + 31) % 3 + 1));
     const U32x4 before{Load<uint32_t>(words) & kKeptBefore};
     const U32x4 after = ShiftLanesUp<3>(U32x4{Load<uint32_t>(words + 4 * kLastWord) & kKeptAfter});

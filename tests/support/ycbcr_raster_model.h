@@ -78,8 +78,9 @@ class YCbCrRasterModel {
 
   // Takes over one sample of an equal raster, bit for bit.
   void CopySample(const YCbCrRasterModel& from, size_t row, size_t x, Component component) {
-    if (type == kV210 || type == k10Bit2_8)
+    if (type == kV210 || type == k10Bit2_8) {
       return Set(row, x, component, from.Get(row, x, component));
+    }
     const size_t i = Index(x, component);
     std::memcpy(Address(row, i), from.Address(row, i), BytesPerSample(type));
   }

@@ -105,8 +105,9 @@ class Bench {
 
   Pixel Source(const ModelRow& row, int chromaLine, int lumaX, int chromaX) const {
     const int y = luma.Given(row.luma, lumaX);
-    if (Semi())
+    if (Semi()) {
       return {y, cb.Given(chromaLine, 2 * chromaX), cb.Given(chromaLine, 2 * chromaX + 1)};
+    }
     return {y, cb.Given(chromaLine, chromaX), cr.Given(chromaLine, chromaX)};
   }
 
@@ -134,8 +135,9 @@ class Bench {
 
   Plane MakePlane(int ModelRow::*above, int ModelRow::*below, int width) {
     int first = 0, last = 0;
-    for (const ModelRow& row : rows)
+    for (const ModelRow& row : rows) {
       first = std::min(first, row.*above), last = std::max(last, row.*below);
+    }
     return {first, last, width, c.lines == Lines::kWords, random};
   }
 
@@ -156,8 +158,9 @@ class Bench {
   }
 
   size_t ClearedBytes() const {
-    if (!c.portable || (c.lines == Lines::kWords && c.info.outputRowBytes != 0))
+    if (!c.portable || (c.lines == Lines::kWords && c.info.outputRowBytes != 0)) {
       return raster.pitch;
+    }
     return Semi() ? V210RowBytes(raster.width) : (raster.width * 2 + 2) / 3 * 4;
   }
 };

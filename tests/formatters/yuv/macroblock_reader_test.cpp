@@ -58,8 +58,9 @@ struct Source : YCbCrRasterModel {
   Source(DF_ComponentType_t componentType, const FormatterInfo_t& format)
       : YCbCrRasterModel(componentType, format), info(format) {
     test::Random random;
-    for (size_t i = 0; i < rows * width * 3; ++i)
+    for (size_t i = 0; i < rows * width * 3; ++i) {
       Set(i / 3 / width, i / 3 % width, Component(i % 3), random.Between(0, 255));
+    }
   }
 
   int16_t Sample(size_t line, size_t x, Component component) const {
@@ -86,13 +87,15 @@ struct Source : YCbCrRasterModel {
     });
   }
   void AddLuma(Entries& entries, size_t x, size_t endLine = 16) const {
-    for (size_t b = 0; b < 4; ++b)
+    for (size_t b = 0; b < 4; ++b) {
       AddBlock(entries, test::kLuma, endLine, b / 2 * 8, x + b % 2 * 8);
+    }
   }
   void AddMacroblock(Entries& entries, size_t x, size_t endLine = 16) const {
     AddLuma(entries, x, endLine);
-    for (size_t b = 0; b < 4; ++b)
+    for (size_t b = 0; b < 4; ++b) {
       AddBlock(entries, b % 2 ? test::kCr : test::kCb, endLine, b / 2 * 8, x);
+    }
   }
 
   FormatterInfo_t info;
@@ -122,8 +125,9 @@ TEST(YCbCrReaders, TakeEveryLineFromItsRow) {
         Entries expected, oneByOne;
         for (const size_t x : {0, 16, 32}) {
           source.AddMacroblock(expected, x);
-          for (const int16_t sample : reader.Read(info, source.At(x, 0), 1, 512))
+          for (const int16_t sample : reader.Read(info, source.At(x, 0), 1, 512)) {
             oneByOne.push_back(sample);
+          }
         }
         ASSERT_EQ(oneByOne, expected);
         ASSERT_EQ(reader.Read(info, source.At(0, 0), 3, 3 * 512), expected);

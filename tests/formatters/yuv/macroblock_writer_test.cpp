@@ -133,8 +133,9 @@ void ExpectPlacement(const Writer& writer, DF_BufferFieldOrder_t order, int divi
   info.colourConversion = bt709;
   info.colourSpace = bt709 ? DF_ColorSpace_t::kYCbCr709 : DF_ColorSpace_t::kYCbCr601;
   const Blocks blocks(3);
-  for (size_t i = 0; bt709 && i < 3 * kMacroblockEntries; ++i)
+  for (size_t i = 0; bt709 && i < 3 * kMacroblockEntries; ++i) {
     blocks.Entries()[i] = (64 + blocks.Entries()[i] / 128) * 64;
+  }
 
   Picture picture;
   const size_t size = kBlockSize / divisor;
@@ -161,8 +162,9 @@ TEST(YCbCrWriters, PutEveryLineInItsRowAndTouchNothingElse) {
     for (const DF_BufferFieldOrder_t order : test::kEveryFieldOrder) {
       for (const int divisor : {1, 2, 4}) {
         if (divisor > 1 && !(HasOneField(order) && writer.ServesReducedSizes())) continue;
-        for (const int variant : {0, 1, 2, 3})
+        for (const int variant : {0, 1, 2, 3}) {
           ExpectPlacement(writer, order, divisor, variant & 1, variant & 2);
+        }
       }
     }
   });
@@ -406,8 +408,9 @@ void ExpectRgbBlocksConverted(const Writer& writer, int order, int divisor, bool
   info.rgbMatrix601 = !fieldDct;
   const double kr = info.rgbMatrix601 ? 0.299 : 0.2126, kb = info.rgbMatrix601 ? 0.114 : 0.0722;
   const Blocks blocks(2, kRgbMacroblockEntries);
-  for (size_t i = 0; i < 2 * kRgbMacroblockEntries; ++i)
+  for (size_t i = 0; i < 2 * kRgbMacroblockEntries; ++i) {
     blocks.Entries()[i] = (30 + blocks.Entries()[i] / 80) * 64;
+  }
 
   Picture picture;
   const size_t size = kBlockSize / divisor;
@@ -440,8 +443,9 @@ void ExpectRgbBlocksConverted(const Writer& writer, int order, int divisor, bool
 TEST(RgbBlockWriters, FollowTheMatrixOfKrAndKb) {
   ForEveryWriter(true, [](const Writer& writer) {
     for (const int order : {1, 256}) {
-      for (const bool fieldDct : {false, true})
+      for (const bool fieldDct : {false, true}) {
         ExpectRgbBlocksConverted(writer, order, 1, fieldDct);
+      }
     }
     for (const int divisor : {2, 4}) {
       if (writer.ServesReducedSizes()) ExpectRgbBlocksConverted(writer, 16, divisor, false);
