@@ -204,6 +204,16 @@ TEST(YCbCrReaders, PadPartialMacroblocksAndReadNoRowBelowThePicture) {
       source.AddMacroblock(expected, 0, converted);
       EXPECT_EQ(reader.Read(info, params, 1, 512), expected) << lineOffset;
 
+      // Within one stored field the portable readers convert the lower half too.
+      FormatterInfo_t field = info;
+      field.framePicture = false;
+      field.fieldOrder = DF_BufferFieldOrder_t::kFirstThenSecond;
+      expected.clear();
+      source.AddMacroblock(expected, 0, inPicture);
+      if (reader.portable) {
+        EXPECT_EQ(reader.Read(field, params, 1, 512), expected) << lineOffset;
+      }
+
       info.sourceFormat = k411;
       params.wideMacroblock = 1;
       reader.Read(info, params, 1, 384,
@@ -298,6 +308,9 @@ TEST(YCbCrReaders, RefuseWhatTheyCannotServe) {
     MacroblockParams_t lacking = params;
     (reader.type == k10Bit2_8 ? lacking.secondPlane : lacking.position) = nullptr;
     reader.Read(info, lacking, 1, 0, status::kNullPointer);
+    info.bitDepth = 33;
+    if (reader.portable) reader.Read(info, params, 1, 0, status::kNotSupported);
+    info.bitDepth = 8;
     info.sourceFormat = k444;
     reader.Read(info, params, 1, 0, status::kNotSupported);
   });

@@ -79,6 +79,11 @@ struct Blocks {
   }
   uint16_t* Entries() const { return buffer.Data<uint16_t>(); }
 
+  // Makes the colours mild enough for no writer's clamp to act after re-matrixing.
+  void Soften() const {
+    for (size_t i = 0; i < buffer.Size() / 2; ++i) Entries()[i] = (64 + Entries()[i] / 128) * 64;
+  }
+
   // Expects the block row at `entry` of one half of macroblock k, `size` samples wide, at (x, row).
   void Expect(Picture& picture, size_t k, bool lower, size_t entry, size_t size, size_t row,
               size_t x, bool bt709 = false) const {
@@ -124,7 +129,6 @@ void WriteEach(CDCTOutputFormatter& formatter, const YCbCrRasterModel& raster, c
   }
 }
 
-// With re-matrixing, the blocks are mild enough for no writer's clamp to act.
 void ExpectPlacement(const Writer& writer, DF_BufferFieldOrder_t order, int divisor, bool fieldDct,
                      bool bt709) {
   SCOPED_TRACE(testing::Message() << "order " << static_cast<int>(order) << " divisor " << divisor
@@ -133,9 +137,7 @@ void ExpectPlacement(const Writer& writer, DF_BufferFieldOrder_t order, int divi
   info.colourConversion = bt709;
   info.colourSpace = bt709 ? DF_ColorSpace_t::kYCbCr709 : DF_ColorSpace_t::kYCbCr601;
   const Blocks blocks(3);
-  for (size_t i = 0; bt709 && i < 3 * kMacroblockEntries; ++i) {
-    blocks.Entries()[i] = (64 + blocks.Entries()[i] / 128) * 64;
-  }
+  if (bt709) blocks.Soften();
 
   Picture picture;
   const size_t size = kBlockSize / divisor;
@@ -195,6 +197,31 @@ TEST(YCbCrWriters, WriteSeveralMacroblocksOfAFieldPicture) {
       EXPECT_EQ(params.position, raster.At(advanced, 0).position);
       EXPECT_EQ(params.secondPlane, raster.At(advanced, 0).secondPlane);
     }
+  });
+}
+
+TEST(YCbCrWriters, WriteAndRematrixTheUpperHalfOfFourBlockMacroblocks) {
+  ForEveryWriter(false, [](const Writer& writer) {
+    FormatterInfo_t info = test::EngineFormatterInfo(32, 8);
+    info.blockOrder = BlockOrderCode::kUpperCbCr;
+    info.colourConversion = true;
+    info.colourSpace = DF_ColorSpace_t::kYCbCr709;
+    const Blocks blocks(2);
+    blocks.Soften();
+    Picture picture;
+    for (size_t k = 0; k < 2; ++k) {
+      for (size_t line = 0; line < 8; ++line) {
+        blocks.Expect(picture, k, false, 8 * line, 8, line, 16 * k, true);
+      }
+      // Cb and Cr move up into blocks 2 and 3; a writer's macroblocks stay 512 entries apart.
+      uint16_t* macroblock = blocks.Entries() + k * kMacroblockEntries;
+      std::copy_n(macroblock + 256, 128, macroblock + 128);
+    }
+    const YCbCrRasterModel raster(writer.type, info);
+    MacroblockParams_t params = raster.At(0, 0);
+    ASSERT_EQ(writer.Make(info)->WriteMacroblock(blocks.Entries(), params.position, 0, 2, &params),
+              status::kOk);
+    ExpectPicture(raster, info, picture, writer.type == kUChar ? 0.5 : writer.Tolerance());
   });
 }
 
@@ -398,6 +425,34 @@ TEST(YCbCrWriters, WidenSubsampledChroma) {
       }
     }
   });
+}
+
+// The writers' means differ only where the samples have fraction bits.
+TEST(YCbCrWriters, RoundTheMeansOfSubsampledChromaEachInTheirOwnWay) {
+  using enum DF_ChromaSubSampling_t;
+  const struct {
+    Writer writer;
+    DF_ChromaSubSampling_t source;
+    double mean;  // of 100 and 100 + 127 / 64
+  } cases[] = {
+      {{kUShort2_14, true}, k411, 100},
+      {{kUShort2_14, false}, k411, 101},
+      {{kUShort2_14, false}, k420Alternating, 101},
+      {{k10Bit2_8, false}, k420Alternating, 100},
+  };
+  for (const auto& c : cases) {
+    FormatterInfo_t info = test::EngineFormatterInfo(16, 16);
+    info.sourceFormat = c.source;
+    info.blockOrder = BlockOrderCode::kCrThenCb;
+    DecodedBlockBuffer blocks;
+    blocks.fill(100 * 64 + 127);
+    blocks[256] = 100 * 64;
+    const YCbCrRasterModel raster(c.writer.type, info);
+    MacroblockParams_t params = raster.At(0, 0);
+    c.writer.Make(info)->WriteMacroblock(blocks.data(), params.position, 0, 1, &params);
+    const bool alongRow = c.source == k411;
+    EXPECT_NEAR(raster.Get(alongRow ? 0 : 2, alongRow ? 2 : 0, test::kCr), c.mean, 0.02);
+  }
 }
 
 void ExpectRgbBlocksConverted(const Writer& writer, int order, int divisor, bool fieldDct) {
