@@ -3,6 +3,7 @@
 BUILD_PACKAGES := g++ cmake ninja-build libgtest-dev libcli11-dev
 CLANG_PACKAGES := clang libclang-rt-dev
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine wine64 googletest
+BENCH_PACKAGES := libbenchmark-dev python3
 LINT_PACKAGES := clang-format clang-tidy
 
 FUZZ_SECONDS := 1200
@@ -12,7 +13,7 @@ SOURCES = $(shell git ls-files '*.h' '*.cpp')
 # $(call build,PRESET[,TARGET])
 build = cmake --preset $(1) --log-level=WARNING && cmake --build --preset $(1) $(2:%=--target %)
 
-.PHONY: demo test test-sanitize test-windows fuzz lint format clean
+.PHONY: demo test test-sanitize test-windows test-bench fuzz bench goals lint format clean
 
 demo:
 	@scripts/install_packages $(BUILD_PACKAGES)
@@ -40,6 +41,23 @@ fuzz:
 	cmake --preset sanitize --log-level=WARNING -DIMX_FUZZ_SECONDS=$(FUZZ_SECONDS)
 	cmake --build --preset sanitize --target decoder_fuzzer encoder_fuzzer plugin_fuzzer
 	ctest --preset sanitize --tests-regex '^fuzz_' --verbose --timeout $$(($(FUZZ_SECONDS) + 600))
+
+# On built-in pictures, or on those in IMX_MEDIA_DIR. BENCH_FLAGS go to Google Benchmark.
+bench:
+	@scripts/install_packages $(BUILD_PACKAGES) $(BENCH_PACKAGES)
+	$(call build,release,imxbench)
+	build/release/imxbench $(BENCH_FLAGS) $(IMX_MEDIA_DIR)
+
+# Needs IMX_MEDIA_DIR.
+goals:
+	@scripts/install_packages $(BUILD_PACKAGES) $(BENCH_PACKAGES)
+	$(call build,release,imxhost)
+	bench/goals.py $(GOALS_FLAGS) $(IMX_MEDIA_DIR)
+
+# Everything once, to see that it runs; the figures mean nothing.
+test-bench:
+	$(MAKE) bench IMX_MEDIA_DIR= BENCH_FLAGS=--benchmark_min_time=0 >/dev/null
+	$(if $(IMX_MEDIA_DIR),$(MAKE) goals GOALS_FLAGS='--repeats 1 --rounds 1' >/dev/null)
 
 lint:
 	@scripts/install_packages $(BUILD_PACKAGES) $(LINT_PACKAGES)
