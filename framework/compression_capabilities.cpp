@@ -64,11 +64,15 @@ CQOBPtr<ICMDataFormat> compression_capabilities::CreateDataFormat(const CompInfo
   if (format.CreateWith(*componentFactory, CLSID_CMDataFormat) != QOB_S_OK || !format) return {};
   CQOBPtr<ICMDataFormatEdit> edit;
   if (edit.QueryFrom(*format) != QOB_S_OK || !edit) return {};
+  // A host may decline an attribute that it has no use for, but one lost for want of memory would
+  // leave a format that the codec does not have.
+  bool lost = false;
   edit->BeginEdit();
-  ForEachAttribute(record, [&target = *format](const auto& key, const auto& value) {
-    WriteAttribute(target, key, value);
+  ForEachAttribute(record, [&lost, &target = *format](const auto& key, const auto& value) {
+    lost |= WriteAttribute(target, key, value) == CM_ERR_OUT_OF_MEMORY;
   });
   edit->EndEdit();
+  if (lost) return {};
   return format;
 }
 

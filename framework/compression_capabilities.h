@@ -34,7 +34,7 @@ class compression_capabilities {
   // CompressionFormatMaps::GetCDFList, with the list built on first use and a CM_ERR_ result.
   uint32_t GetCDFList(ICMDataFormat** list);
 
-  // Empty if the host makes no format that can be edited.
+  // Empty if the host makes no format that can be edited, or runs out of memory filling it.
   CQOBPtr<ICMDataFormat> CreateDataFormat(const CompInfo_t& record);
   std::shared_ptr<const CompInfo_t> FindCompInfo(ICMDataFormat& format);
   static std::shared_ptr<CompInfo_t> CopyCompInfo(const CompInfo_t& record);
