@@ -13,7 +13,7 @@ SOURCES = $(shell git ls-files '*.h' '*.cpp')
 # $(call build,PRESET[,TARGET])
 build = cmake --preset $(1) --log-level=WARNING && cmake --build --preset $(1) $(2:%=--target %)
 
-.PHONY: demo test test-sanitize test-windows test-bench fuzz bench goals lint format clean
+.PHONY: demo test test-sanitize test-threads test-windows test-bench fuzz bench goals lint format clean
 
 demo:
 	@scripts/install_packages $(BUILD_PACKAGES)
@@ -29,6 +29,13 @@ test-sanitize:
 	@scripts/install_packages $(BUILD_PACKAGES) $(CLANG_PACKAGES)
 	$(call build,sanitize)
 	ctest --preset sanitize
+
+# ThreadSanitizer cannot cope with the widest address randomisation of newer kernels, so that is
+# turned off wherever the system allows it.
+test-threads:
+	@scripts/install_packages $(BUILD_PACKAGES) $(CLANG_PACKAGES)
+	$(call build,threads)
+	$$(setarch -R echo setarch -R 2>/dev/null) ctest --preset threads
 
 test-windows:
 	@scripts/install_packages $(BUILD_PACKAGES) $(WINDOWS_PACKAGES)

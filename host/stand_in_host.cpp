@@ -106,8 +106,9 @@ int32_t StandInHost::CreateInstance(const Guid& classId, IQOBUnknown* outer, con
 }
 
 int32_t StandInHost::Deliver(MessageSink sink, uint32_t level, std::string_view text) {
+  if (!listener) return QOB_S_OK;
   const std::lock_guard lock(listenerMutex);
-  if (listener) listener(sink, level, text);
+  listener(sink, level, text);
   return QOB_S_OK;
 }
 

@@ -1,0 +1,146 @@
+// How much memory the plug-in takes, when, and what it does without. It is linked in rather than
+// loaded, since a Windows library has allocators of its own that a program cannot watch.
+#include <algorithm>
+
+#include "plugin/capability_tables.h"
+#include "tests/plugin/loaded_plugin.h"
+#include "tests/plugin/memory/watched_heap.h"
+
+namespace imx::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A host's whole dealings with the plug-in, with its buffers and formats made beforehand.
+class Life {
+ public:
+  explicit Life(std::string_view pixels) {
+    const CompInfo_t& format = CompInfoTable[2];
+    const RasterFormat_t raster = NamedRaster(pixels, format.signalStandard);
+    compressedFormat = host.NewFormat(format);
+    rasterFormat = host.NewFormat(raster);
+    source = Slopes(ShapeOf(raster, format).bytes);
+    frame.resize(format.frameSize);
+    picture.resize(source.size());
+  }
+
+  // Takes every step through `attempt`, and stops when that says that a step has failed.
+  bool Run(auto attempt) {
+    std::ranges::fill(frame, 0xFF);
+    std::ranges::fill(picture, 0xFF);
+    CQOBPtr<IQOBUnknown> plugin, component;
+    CQOBPtr<IQOBClassFactory> factory;
+    CQOBPtr<ICodec> codec;
+    CQOBPtr<ICMDataFormat> list;
+    const auto getFactory = [&](const Guid& iid, void** out) {
+      return QJX2GetClassFactory(&host, CLSID_CCMQuorMPEG2IMXCodec, iid, out);
+    };
+    const auto create = [&](const Guid& iid, void** out) {
+      return factory->CreateInstance(&host, nullptr, iid, out);
+    };
+    const auto code = [&](auto& fromFormat, auto& toFormat, const Bytes& from, Bytes& to) {
+      input->Describe(FrameBuffer::Of(from));
+      output->Describe(FrameBuffer::Of(to));
+      return attempt([&] { return codec->SetInputOutputDataFormats(&fromFormat, &toFormat); }) &&
+             attempt([&] { return codec->ProcessFrame(input.Get(), output.Get()); });
+    };
+    const bool completed =
+        attempt([&] { return QJX2RegisterPlugin(&host, plugin.Receive()); }) &&
+        attempt([&] { return QJX2RegisterComponent(&host, 0, component.Receive()); }) &&
+        attempt([&] { return QJX2Startup(&host); }) &&
+        attempt([&] { return factory.ReceiveFrom(getFactory); }) &&
+        attempt([&] { return codec.ReceiveFrom(create); }) &&
+        attempt([&] { return codec->GetDataFormatList(list.Receive()); }) &&
+        code(*rasterFormat, *compressedFormat, source, frame) &&
+        code(*compressedFormat, *rasterFormat, frame, picture);
+    g_heap.lastRefused = 0;  // what follows is the test's own
+    listed = list ? static_cast<DataFormat&>(*list).Formats().size() : 0;
+    QJX2Shutdown();
+    return completed;
+  }
+
+  StandInHost host;
+  Bytes frame;
+  Bytes picture;
+  size_t listed = 0;
+
+ private:
+  CQOBPtr<DataFormat> compressedFormat;
+  CQOBPtr<DataFormat> rasterFormat;
+  CQOBPtr<BufferDescriptor> input = host.NewBuffer();
+  CQOBPtr<BufferDescriptor> output = host.NewBuffer();
+  Bytes source;
+};
+
+// MinGW's runtime takes a little memory, keeps it, and cannot do without it: for a thread's first
+// exception, and for the first that has to come from its reserve.
+void PrepareToThrow() {
+  g_heap = {.firstRefused = 1, .lastRefused = 1};
+  EXPECT_THROW(throw 0, int);
+  g_heap = {};
+}
+
+// For every n, refuses `run` requests from the n-th on. No failure may pass for a success.
+void RefuseEachRequest(int64_t run, auto attempt, bool mustComplete) {
+  PrepareToThrow();
+  Life life("bgra");
+  const int32_t hostObjects = life.host.LiveObjects();
+  g_heap = {};
+  ASSERT_TRUE(life.Run(attempt));
+  const int64_t requests = g_heap.requests;
+  const Bytes frame = life.frame, picture = life.picture;
+  ASSERT_GT(requests, 30);
+
+  for (int64_t n = 1; n <= requests; ++n) {
+    g_heap = {.firstRefused = n, .lastRefused = n - 1 + run};
+    const bool completed = life.Run(attempt);
+    const int64_t leaked = g_heap.liveBytes;
+    SCOPED_TRACE(n);
+    ASSERT_EQ(leaked, 0);
+    ASSERT_EQ(life.host.LiveObjects(), hostObjects);
+    ASSERT_EQ(QJX2CanUnloadNow(&life.host), QOB_S_OK);
+    EXPECT_TRUE(completed || !mustComplete);
+    if (!completed) continue;
+    EXPECT_EQ(life.listed, CompInfoTable.size());
+    EXPECT_TRUE(life.frame == frame && life.picture == picture);
+  }
+}
+
+TEST(Memory, RunningOutOfItAtAnyPointGivesAnErrorAndLeaksNothing) {
+  RefuseEachRequest(
+      INT32_MAX, [](auto step) { return step() == 0; }, false);
+}
+
+TEST(Memory, AStepThatLackedItOnceSucceedsWhenTriedAgain) {
+  RefuseEachRequest(
+      1, [](auto step) { return step() == 0 || step() == 0; }, true);
+}
+
+TEST(Memory, AComponentTakesUnder8MBAndNothingForAFrame) {
+  StandInHost host;
+  const RunningPlugin plugin(host, LinkedEntryPoints());
+  const CompInfo_t& format = *FindCompressedFormat(kCompressionIdImx50, DF_SignalStandard_t::k625);
+  for (const PixelFormat& pixels : PixelFormatTable) {
+    // Mapped lines take a work buffer as well.
+    const RasterFormat_t raster = NamedRaster(pixels.name, format.signalStandard);
+    Bytes picture(ShapeOf(raster, format).bytes), frame(format.frameSize);
+    SCOPED_TRACE(pixels.name);
+
+    g_heap = {};
+    Session session(plugin);
+    const auto requestsFor = [&](const Bytes& input, Bytes& output) {
+      const int64_t before = g_heap.requests;
+      EXPECT_EQ(session.Process(input, output), CM_ERR_NONE);
+      return g_heap.requests - before;
+    };
+    ASSERT_EQ(session.ConfigureEncode(raster, format), CM_ERR_NONE);
+    EXPECT_EQ(requestsFor(picture, frame) + requestsFor(picture, frame), 0);
+    ASSERT_EQ(session.ConfigureDecode(raster, format), CM_ERR_NONE);
+    EXPECT_EQ(requestsFor(frame, picture) + requestsFor(frame, picture), 0);
+    EXPECT_GT(g_heap.peakBytes, std::ssize(picture));
+    EXPECT_LT(g_heap.peakBytes, 8'000'000);
+  }
+}
+
+}  // namespace
+}  // namespace imx::test

@@ -1,0 +1,22 @@
+// Counts what a program takes from malloc and operator new, and refuses it on demand. The program
+// has one thread, and is linked with --wrap=malloc and --wrap=free.
+#pragma once
+
+#include <cstdint>
+
+namespace imx::test {
+
+struct WatchedHeap {
+  int64_t requests = 0;
+  int64_t liveBytes = 0;
+  int64_t peakBytes = 0;
+
+  // The requests to refuse, counted from 1, both ends included.
+  int64_t firstRefused = 0;
+  int64_t lastRefused = 0;
+};
+
+// Assign to it to start a new count.
+extern constinit WatchedHeap g_heap;
+
+}  // namespace imx::test
