@@ -84,8 +84,8 @@ uint32_t ComponentTypeConverter::Uchar8To16(DF_ComponentType_t form) const {
 
 uint32_t ComponentTypeConverter::UcharToShort2_14() const {
   const bool rgb = colorSpace == DF_ColorSpace_t::kRgb;
-  if (!rgb && !IsYCbCr()) return CM_ERR_NOT_SUPPORTED;
-  if (!rgb && !HasPixelPairOrder()) return CM_ERR_UNSUPPORTED_COMPONENT_ORDER;
+  if (!rgb && !IsYCbCr(colorSpace)) return CM_ERR_NOT_SUPPORTED;
+  if (!rgb && !IsPixelPairOrder(componentOrder)) return CM_ERR_UNSUPPORTED_COMPONENT_ORDER;
   if (destinationSize / 2 < sourceSize) return CM_ERR_DESTINATION_TOO_SMALL;
 
   for (uint32_t i = 0; i < sourceSize; ++i) {
@@ -128,8 +128,7 @@ uint32_t ComponentTypeConverter::PackV210Row(const uint8_t* from, uint8_t* to, u
 
 uint32_t ComponentTypeConverter::Uchar422ToRgb(DF_ComponentType_t form) const {
   if (form != kUChar && form != kShort && form != kUShort2_14) return CM_ERR_NOT_SUPPORTED;
-  if (componentOrder != Order::kArgb && componentOrder != Order::kBgra)
-    return CM_ERR_UNSUPPORTED_COMPONENT_ORDER;
+  if (!IsRgbWithAlphaOrder(componentOrder)) return CM_ERR_UNSUPPORTED_COMPONENT_ORDER;
   if (!HasWholePixelPairs()) return CM_ERR_INVALID_PARAMETER;
   const uint64_t pixels = uint64_t{sourceSize / 2 / width} * width;
   if (pixels == 0 || destinationSize < pixels * 4 * BytesPerSample(form))
@@ -162,11 +161,12 @@ uint32_t ComponentTypeConverter::Short2_14ToUchar() const {
   if (sourceSize / 2 < destinationSize) return CM_ERR_DESTINATION_TOO_SMALL;
   const bool fullRange =
       colorSpace == DF_ColorSpace_t::kRgb || colorSpace == DF_ColorSpace_t::kSingleComponent;
-  if (!fullRange && !IsYCbCr()) return CM_ERR_NOT_SUPPORTED;
-  if (!fullRange && !HasPixelPairOrder()) return CM_ERR_UNSUPPORTED_COMPONENT_ORDER;
+  if (!fullRange && !IsYCbCr(colorSpace)) return CM_ERR_NOT_SUPPORTED;
+  if (!fullRange && !IsPixelPairOrder(componentOrder)) return CM_ERR_UNSUPPORTED_COMPONENT_ORDER;
 
   for (uint32_t i = 0; i < destinationSize; ++i) {
     const int32_t sample = Load<int16_t>(source + 2 * i);
+    // On the 16-bit scale: 0..1 to the full range or to 16..235, and -0.5..0.5 to 16..240.
     const int32_t word = fullRange   ? (sample * 65535 + 8192) >> 14
                          : IsLuma(i) ? (sample * 219 + 0x40020) >> 6
                                      : (sample * 7 + 0x10001) >> 1;
@@ -205,14 +205,6 @@ uint32_t ComponentTypeConverter::CopyPlanes() const {
                  highBits);
   }
   return CM_ERR_NONE;
-}
-
-bool ComponentTypeConverter::IsYCbCr() const {
-  return colorSpace == DF_ColorSpace_t::kYCbCr601 || colorSpace == DF_ColorSpace_t::kYCbCr709;
-}
-
-bool ComponentTypeConverter::HasPixelPairOrder() const {
-  return componentOrder == Order::kYuyv || componentOrder == Order::kUyvy;
 }
 
 bool ComponentTypeConverter::IsLuma(uint32_t sample) const {

@@ -48,8 +48,6 @@ class ComponentTypeConverter {
   uint32_t width = 0;                         // pixels in a row
 
  private:
-  bool IsYCbCr() const;
-  bool HasPixelPairOrder() const;
   bool IsLuma(uint32_t sample) const;
   bool HasWholePixelPairs() const;
   void SetAlpha(uint16_t opaque) const;

@@ -9,7 +9,7 @@ namespace {
 constexpr RasterSize kExplicitSizes[] = {{2048, 1080}, {3840, 2160}, {4096, 2160}};
 
 uint64_t RecordKey(uint32_t compressionId, DF_SignalStandard_t standard) {
-  return uint64_t{compressionId << 11} + static_cast<int64_t>(standard);
+  return uint64_t{compressionId << kSignalStandardBits} + static_cast<int64_t>(standard);
 }
 
 // The low 32 bits of the truncated product; 0 where that has no 64-bit value.

@@ -12,9 +12,12 @@
 
 namespace imx {
 
+// In a key, the signal standard lies below the compression identifier.
+inline constexpr int kSignalStandardBits = 11;
+
 // For every signal standard but kExplicitSize.
 constexpr uint32_t MakeFormatKey(uint32_t compressionId, DF_SignalStandard_t standard) {
-  return compressionId << 11 | static_cast<uint32_t>(standard);
+  return compressionId << kSignalStandardBits | static_cast<uint32_t>(standard);
 }
 
 struct ExplicitFormatKey {

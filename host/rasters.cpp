@@ -15,7 +15,8 @@ uint32_t LinesPerField(const RasterFormat_t& raster, const CompInfo_t& compresse
   // A half-size picture is as tall as a field. A quarter-size one is a multiple of four lines tall.
   const uint32_t active = quarter ? compressed.activeHeight / 8 * 4 : compressed.activeHeight;
   if (raster.rasterGeometry != DF_RasterGeometryType_t::kWithOffsetLines) return active;
-  return active + (raster.signalStandard == DF_SignalStandard_t::k525 ? 5 : 8);
+  const uint32_t offsetLines = raster.signalStandard == DF_SignalStandard_t::k525 ? 5 : 8;
+  return active + offsetLines;
 }
 
 }  // namespace
@@ -24,8 +25,7 @@ RasterFormat_t NamedRaster(std::string_view pixels, DF_SignalStandard_t standard
   const auto format = std::ranges::find(PixelFormatTable, pixels, &PixelFormat::name);
   if (format == PixelFormatTable.end())
     throw std::invalid_argument("no pixel format is called " + std::string(pixels));
-  const bool rgb = format->order == DF_ColorComponentOrder_t::kBgra ||
-                   format->order == DF_ColorComponentOrder_t::kArgb;
+  const bool rgb = IsRgbWithAlphaOrder(format->order);
   return {
       .colorSpace = rgb ? DF_ColorSpace_t::kRgb : DF_ColorSpace_t::kYCbCr601,
       .colorComponentOrder = format->order,

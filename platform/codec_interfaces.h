@@ -31,16 +31,18 @@ class ICodecExtended : public ICodec {
  public:
   using ICodec::Set;
 
+  // NOLINTBEGIN(bugprone-virtual-near-miss): Reserved7 and Reserved8 are meant to be new slots.
   virtual uint32_t Set(const Guid& key, IDataFormatType_t value) = 0;
   virtual uint32_t VerifyCDF(ICMDataFormat* format) = 0;
   virtual uint32_t SetInputOutputDataFormatsWithMetaData(ICMDataFormat* first,
                                                          ICMDataFormat* second,
                                                          ICMDataFormat* third) = 0;
-  virtual uint32_t Reserved7() = 0;  // NOLINT(bugprone-virtual-near-miss)
+  virtual uint32_t Reserved7() = 0;
   virtual uint32_t ProcessFrameWithMetaData(ICMBufferDescriptor* first, ICMBufferDescriptor* second,
                                             ICMBufferDescriptor* third) = 0;
-  virtual uint32_t Reserved8() = 0;  // NOLINT(bugprone-virtual-near-miss)
+  virtual uint32_t Reserved8() = 0;
   virtual uint32_t ProcessFrameEx(ICMBufferDescriptor* buffer) = 0;
+  // NOLINTEND(bugprone-virtual-near-miss)
 };
 
 // The engine's own account of the last failure.

@@ -91,6 +91,24 @@ enum class DF_ColorSiting_t : int32_t { kRec601 = 32 };
 enum class DF_AspectRatio_t : int32_t { k4x3 = 1 };
 enum class DF_FrameLayout_t : int32_t { kInterlaced = 2 };
 
+// The set that holds the given values.
+template <class Enum, class... More>
+constexpr Enum AnyOf(Enum first, More... more) {
+  return static_cast<Enum>((static_cast<int32_t>(first) | ... | static_cast<int32_t>(more)));
+}
+
+constexpr bool IsYCbCr(DF_ColorSpace_t space) {
+  return space == DF_ColorSpace_t::kYCbCr601 || space == DF_ColorSpace_t::kYCbCr709;
+}
+
+constexpr bool IsPixelPairOrder(DF_ColorComponentOrder_t order) {
+  return order == DF_ColorComponentOrder_t::kYuyv || order == DF_ColorComponentOrder_t::kUyvy;
+}
+
+constexpr bool IsRgbWithAlphaOrder(DF_ColorComponentOrder_t order) {
+  return order == DF_ColorComponentOrder_t::kArgb || order == DF_ColorComponentOrder_t::kBgra;
+}
+
 // Where the even and the odd lines of a frame lie in memory.
 enum class FieldLayout {
   kUnknown,
@@ -139,7 +157,7 @@ constexpr uint32_t SamplesPerPixel(DF_ColorSpace_t space, DF_ColorComponentOrder
     case DF_ColorSpace_t::kSingleComponent: return 1;
     case DF_ColorSpace_t::kRgb:
       if (order == kRgb || order == kBgr) return 3;
-      if (order == kArgb || order == kBgra) return 4;
+      if (IsRgbWithAlphaOrder(order)) return 4;
       return order == kRgbFourSamplesA || order == kRgbFourSamplesB ? 4 : 0;
     case DF_ColorSpace_t::kYCbCr601:
     case DF_ColorSpace_t::kYCbCr709:

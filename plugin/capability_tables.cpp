@@ -54,11 +54,6 @@ constexpr std::array<CompInfo_t, 6> InitCompInfoTable() {
   };
 }
 
-template <class Enum, class... More>
-constexpr Enum AnyOf(Enum first, More... more) {
-  return static_cast<Enum>((static_cast<int32_t>(first) | ... | static_cast<int32_t>(more)));
-}
-
 // Where a raster's lines lie.
 struct Lines {
   DF_BufferFieldOrder_t fieldOrders;

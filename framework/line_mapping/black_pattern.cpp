@@ -57,11 +57,8 @@ uint32_t FindBlackPattern(const RasterFormat_t& raster, CodecOperation_t mode,
                           BlackPattern& pattern) {
   const Order order = raster.colorComponentOrder;
   const bool rgb = raster.colorSpace == DF_ColorSpace_t::kRgb;
-  if (!rgb && raster.colorSpace != DF_ColorSpace_t::kYCbCr601 &&
-      raster.colorSpace != DF_ColorSpace_t::kYCbCr709)
-    return CM_ERR_UNSUPPORTED_COLOR_SPACE;
-  if (rgb ? order != Order::kArgb && order != Order::kBgra
-          : order != Order::kYuyv && order != Order::kUyvy)
+  if (!rgb && !IsYCbCr(raster.colorSpace)) return CM_ERR_UNSUPPORTED_COLOR_SPACE;
+  if (rgb ? !IsRgbWithAlphaOrder(order) : !IsPixelPairOrder(order))
     return CM_ERR_UNSUPPORTED_COMPONENT_ORDER;
 
   if (raster.componentType == kV210 && order == Order::kUyvy) {

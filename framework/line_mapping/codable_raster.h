@@ -13,8 +13,7 @@ constexpr uint32_t CheckCodableRaster(const RasterFormat_t& raster, CodecOperati
   const DF_BufferFieldOrder_t fields = raster.bufferFieldOrder;
   const DF_ColorComponentOrder_t order = raster.colorComponentOrder;
   const bool encoding = mode == CodecOperation_t::kEncode;
-  const bool yCbCr = raster.colorSpace == DF_ColorSpace_t::kYCbCr601 ||
-                     raster.colorSpace == DF_ColorSpace_t::kYCbCr709;
+  const bool yCbCr = IsYCbCr(raster.colorSpace);
 
   const bool reduced =
       raster.resolution == DF_Resolution_t::kHalf || raster.resolution == DF_Resolution_t::kQuarter;
@@ -27,8 +26,7 @@ constexpr uint32_t CheckCodableRaster(const RasterFormat_t& raster, CodecOperati
 
   if (yCbCr && SamplesPerPixel(raster.colorSpace, order) != 2)
     return CM_ERR_UNSUPPORTED_COMPONENT_ORDER;
-  if (raster.colorSpace == DF_ColorSpace_t::kRgb && order != DF_ColorComponentOrder_t::kArgb &&
-      order != DF_ColorComponentOrder_t::kBgra)
+  if (raster.colorSpace == DF_ColorSpace_t::kRgb && !IsRgbWithAlphaOrder(order))
     return CM_ERR_UNSUPPORTED_COMPONENT_ORDER;
 
   if (raster.componentType == DF_ComponentType_t::k10Bit2_8 && HasOneField(fields))

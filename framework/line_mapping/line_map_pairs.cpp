@@ -56,12 +56,10 @@ struct CLMTransmogrifier::Pairs {
 
   struct Row {
     DF_Resolution_t resolution;
-    int32_t fieldOrders;  // a set
+    DF_BufferFieldOrder_t fieldOrders;  // a set
     Pair pad;
     Pair crop;
   };
-
-  static constexpr int32_t AnyOf(auto... orders) { return (static_cast<int32_t>(orders) | ...); }
 
   static constexpr auto Table() {
     using enum DF_Resolution_t;
@@ -112,8 +110,8 @@ const CLMTransmogrifier::Pair* CLMTransmogrifier::FindPair(DF_Resolution_t resol
   static constexpr auto PairTable = Pairs::Table();
   if (LayoutOf(order) == FieldLayout::kUnknown) return nullptr;
   for (const Pairs::Row& row : PairTable) {
-    if (row.resolution == resolution && (row.fieldOrders & static_cast<int32_t>(order)) != 0)
-      return pad ? &row.pad : &row.crop;
+    const bool hasOrder = AnyOf(row.fieldOrders, order) == row.fieldOrders;
+    if (row.resolution == resolution && hasOrder) return pad ? &row.pad : &row.crop;
   }
   return nullptr;
 }
