@@ -149,8 +149,9 @@ uint32_t CCMCodec::CheckExtension() {
   if (const uint32_t result = GetCodecExtensionId(extension)) {
     return Fail(result, "Invalid pointer\n");
   }
-  if (extension != kCodecExtensionId)
+  if (extension != kCodecExtensionId) {
     return Fail(CM_ERR_INVALID_CODEC_OPERATION, "Invalid Codec\n");
+  }
   return CM_ERR_NONE;
 }
 

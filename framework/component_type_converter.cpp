@@ -46,8 +46,9 @@ std::array<int32_t, 3> ToRgb(int32_t y, int32_t cb, int32_t cr) {
 
 uint32_t ComponentTypeConverter::Convert(const uint8_t* from, uint32_t fromSize, uint8_t* to,
                                          uint32_t toSize, bool colorConvert) {
-  if (from == nullptr || to == nullptr || fromSize == 0 || toSize == 0)
+  if (from == nullptr || to == nullptr || fromSize == 0 || toSize == 0) {
     return CM_ERR_INVALID_PARAMETER;
+  }
   source = from;
   sourceSize = fromSize;
   destination = to;
@@ -110,8 +111,9 @@ uint32_t ComponentTypeConverter::Uchar422ToV210() const {
   const uint64_t pitch = V210RowBytes(width);
   if (rows == 0 || destinationSize < rows * pitch) return CM_ERR_DESTINATION_TOO_SMALL;
 
-  for (uint64_t row = 0; row < rows; ++row)
+  for (uint64_t row = 0; row < rows; ++row) {
     PackV210Row(source + row * rowSamples, destination + row * pitch, width);
+  }
   return CM_ERR_NONE;
 }
 
@@ -119,8 +121,9 @@ uint32_t ComponentTypeConverter::PackV210Row(const uint8_t* from, uint8_t* to, u
   const size_t samples = size_t{pixels} * 2;
   for (size_t first = 0; first < samples; first += kV210SamplesPerWord, to += sizeof(uint32_t)) {
     uint32_t word = 0;
-    for (size_t slot = 0; slot < kV210SamplesPerWord && first + slot < samples; ++slot)
+    for (size_t slot = 0; slot < kV210SamplesPerWord && first + slot < samples; ++slot) {
       word |= uint32_t{from[first + slot]} << (slot * kV210SampleBits + 2);
+    }
     Store(to, word);
   }
   return samples % kV210SamplesPerWord * kV210SampleBits;
@@ -131,8 +134,9 @@ uint32_t ComponentTypeConverter::Uchar422ToRgb(DF_ComponentType_t form) const {
   if (!IsRgbWithAlphaOrder(componentOrder)) return CM_ERR_UNSUPPORTED_COMPONENT_ORDER;
   if (!HasWholePixelPairs()) return CM_ERR_INVALID_PARAMETER;
   const uint64_t pixels = uint64_t{sourceSize / 2 / width} * width;
-  if (pixels == 0 || destinationSize < pixels * 4 * BytesPerSample(form))
+  if (pixels == 0 || destinationSize < pixels * 4 * BytesPerSample(form)) {
     return CM_ERR_DESTINATION_TOO_SMALL;
+  }
 
   const int32_t alpha = form == kUShort2_14 ? kOpaque2_14 : Widen(255, form);
   for (uint64_t x = 0; x < pixels; ++x) {
@@ -215,8 +219,9 @@ bool ComponentTypeConverter::HasWholePixelPairs() const { return width != 0 && w
 
 void ComponentTypeConverter::SetAlpha(uint16_t opaque) const {
   const size_t position = componentOrder == Order::kBgra ? 3 : 0;
-  for (size_t pixel = 0; pixel < destinationSize / 8; ++pixel)
+  for (size_t pixel = 0; pixel < destinationSize / 8; ++pixel) {
     StoreWord(destination, 4 * pixel + position, opaque);
+  }
 }
 
 }  // namespace imx

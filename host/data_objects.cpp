@@ -34,8 +34,9 @@ DataFormat::~DataFormat() = default;
 
 std::vector<DataFormat*> DataFormat::Formats() {
   std::vector<DataFormat*> formats;
-  for (DataFormat* format = this; format && !format->IsEmpty(); format = format->next.Get())
+  for (DataFormat* format = this; format && !format->IsEmpty(); format = format->next.Get()) {
     formats.push_back(format);
+  }
   return formats;
 }
 

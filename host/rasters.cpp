@@ -9,8 +9,9 @@ namespace {
 
 uint32_t LinesPerField(const RasterFormat_t& raster, const CompInfo_t& compressed) {
   const bool quarter = raster.resolution == DF_Resolution_t::kQuarter;
-  if (raster.rasterGeometry == DF_RasterGeometryType_t::kCoded)
+  if (raster.rasterGeometry == DF_RasterGeometryType_t::kCoded) {
     return compressed.rasterHeight / (quarter ? 2 : 1);
+  }
 
   // A half-size picture is as tall as a field. A quarter-size one is a multiple of four lines tall.
   const uint32_t active = quarter ? compressed.activeHeight / 8 * 4 : compressed.activeHeight;
@@ -23,8 +24,9 @@ uint32_t LinesPerField(const RasterFormat_t& raster, const CompInfo_t& compresse
 
 RasterFormat_t NamedRaster(std::string_view pixels, DF_SignalStandard_t standard) {
   const auto format = std::ranges::find(PixelFormatTable, pixels, &PixelFormat::name);
-  if (format == PixelFormatTable.end())
+  if (format == PixelFormatTable.end()) {
     throw std::invalid_argument("no pixel format is called " + std::string(pixels));
+  }
   const bool rgb = IsRgbWithAlphaOrder(format->order);
   return {
       .colorSpace = rgb ? DF_ColorSpace_t::kRgb : DF_ColorSpace_t::kYCbCr601,

@@ -10,16 +10,19 @@ Session::Session(const RunningPlugin& plugin)
       inputDescriptor(host.NewBuffer()),
       outputDescriptor(host.NewBuffer()) {
   CQOBPtr<ICMDataFormat> list;
-  if (codec->GetDataFormatList(list.Receive()) != CM_ERR_NONE || !list)
+  if (codec->GetDataFormatList(list.Receive()) != CM_ERR_NONE || !list) {
     throw std::runtime_error("the codec does not list its formats");
-  for (const DataFormat* format : static_cast<DataFormat&>(*list).Formats())
+  }
+  for (const DataFormat* format : static_cast<DataFormat&>(*list).Formats()) {
     formats.push_back(format->Compressed());
+  }
 }
 
 const CompInfo_t& Session::Format(DF_SignalStandard_t standard, uint32_t megabitsPerSecond) const {
   for (const CompInfo_t& format : formats) {
-    if (format.signalStandard == standard && format.bitRate == megabitsPerSecond * 1'000'000)
+    if (format.signalStandard == standard && format.bitRate == megabitsPerSecond * 1'000'000) {
       return format;
+    }
   }
   throw std::runtime_error("the codec has no format of " + std::to_string(megabitsPerSecond) +
                            " Mb/s for this standard");
@@ -49,8 +52,10 @@ std::string Session::ErrorText() const {
   CQOBPtr<ICMDebug> debug;
   uint32_t code = 0;
   char text[ICMDebug::kErrorTextSize + 1]{};
-  if (debug.QueryFrom(*codec) == QOB_S_OK && debug->GetLastError(&code) == CM_ERR_NONE && code != 0)
+  if (debug.QueryFrom(*codec) == QOB_S_OK && debug->GetLastError(&code) == CM_ERR_NONE &&
+      code != 0) {
     debug->GetErrorText(static_cast<int32_t>(code), text);
+  }
   return text;
 }
 

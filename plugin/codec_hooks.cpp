@@ -51,8 +51,9 @@ uint32_t CCMQuorMPEG2IMXCodec::TranslateDecodeParameters(ICMDataFormat& compress
 
 uint32_t CCMQuorMPEG2IMXCodec::TranslateParameters(ICMDataFormat* uncompressed,
                                                    ICMDataFormat& compressed) {
-  if (!g_moduleStarted)
+  if (!g_moduleStarted) {
     return Fail(CM_ERR_NOT_INITIALIZED, "MPEG2IMXCodec:Codec not initialized\n");
+  }
   if (uncompressed != nullptr) ReadRecord(*uncompressed, rasterFormat);
   selectedRecord = FindCompressedFormat(AttributeOf(compressed, kAttrCompressionId),
                                         AttributeOf(compressed, kAttrSignalStandard));

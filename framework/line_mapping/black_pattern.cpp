@@ -58,8 +58,9 @@ uint32_t FindBlackPattern(const RasterFormat_t& raster, CodecOperation_t mode,
   const Order order = raster.colorComponentOrder;
   const bool rgb = raster.colorSpace == DF_ColorSpace_t::kRgb;
   if (!rgb && !IsYCbCr(raster.colorSpace)) return CM_ERR_UNSUPPORTED_COLOR_SPACE;
-  if (rgb ? !IsRgbWithAlphaOrder(order) : !IsPixelPairOrder(order))
+  if (rgb ? !IsRgbWithAlphaOrder(order) : !IsPixelPairOrder(order)) {
     return CM_ERR_UNSUPPORTED_COMPONENT_ORDER;
+  }
 
   if (raster.componentType == kV210 && order == Order::kUyvy) {
     constexpr uint32_t kChromaLumaChroma = 512 | 64 << 10 | 512 << 20;

@@ -17,20 +17,25 @@ constexpr uint32_t CheckCodableRaster(const RasterFormat_t& raster, CodecOperati
 
   const bool reduced =
       raster.resolution == DF_Resolution_t::kHalf || raster.resolution == DF_Resolution_t::kQuarter;
-  if (reduced && (encoding || !yCbCr || raster.componentType != DF_ComponentType_t::kUChar))
+  if (reduced && (encoding || !yCbCr || raster.componentType != DF_ComponentType_t::kUChar)) {
     return CM_ERR_UNSUPPORTED_RESOLUTION;
+  }
 
   if (encoding &&
-      (LayoutOf(fields) == FieldLayout::kUnknown || IsFrameOrder(fields) || HasOneField(fields)))
+      (LayoutOf(fields) == FieldLayout::kUnknown || IsFrameOrder(fields) || HasOneField(fields))) {
     return CM_ERR_UNSUPPORTED_FIELD_ORDER;
+  }
 
-  if (yCbCr && SamplesPerPixel(raster.colorSpace, order) != 2)
+  if (yCbCr && SamplesPerPixel(raster.colorSpace, order) != 2) {
     return CM_ERR_UNSUPPORTED_COMPONENT_ORDER;
-  if (raster.colorSpace == DF_ColorSpace_t::kRgb && !IsRgbWithAlphaOrder(order))
+  }
+  if (raster.colorSpace == DF_ColorSpace_t::kRgb && !IsRgbWithAlphaOrder(order)) {
     return CM_ERR_UNSUPPORTED_COMPONENT_ORDER;
+  }
 
-  if (raster.componentType == DF_ComponentType_t::k10Bit2_8 && HasOneField(fields))
+  if (raster.componentType == DF_ComponentType_t::k10Bit2_8 && HasOneField(fields)) {
     return CM_ERR_UNSUPPORTED_COMPONENT_TYPE;
+  }
   return CM_ERR_NONE;
 }
 

@@ -84,8 +84,9 @@ void CLMTransmogrifier::DescribeView(const MappingPlan& plan) {
   const int64_t pitch = source.rowBytes;
   codec = {
       .rowBytes = source.rowBytes, .data = firstCodedRow(0), .hasOffsetLines = _qobBool::kFalse};
-  if (plan.blocks == 2)
+  if (plan.blocks == 2) {
     codec.startOffset = firstCodedRow(1) - firstCodedRow(0) - plan.codedLines * pitch;
+  }
   if (source.size != 0) codec.size = source.size - plan.statedRows * pitch;
 }
 

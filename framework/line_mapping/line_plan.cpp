@@ -100,8 +100,9 @@ MappingPlan StackedFieldsPad(const MappingGeometry& geometry) {
 }
 
 MappingPlan SingleFieldPad(const MappingGeometry& geometry) {
-  if (IsFrameOrder(geometry.fieldOrder))
+  if (IsFrameOrder(geometry.fieldOrder)) {
     return OneBlock(kPad, geometry, DivideUp(geometry.linesAbove[0], 2), geometry.codedLines / 2);
+  }
   return OneBlock(kPad, geometry, AboveField(geometry), geometry.codedLines);
 }
 
@@ -140,8 +141,9 @@ MappingPlan StackedFieldsCrop(const MappingGeometry& geometry) {
 
 MappingPlan SingleFieldCrop(const MappingGeometry& geometry) {
   const int64_t coded = geometry.codedLines * geometry.codedFields / 2;
-  if (!IsFrameOrder(geometry.fieldOrder))
+  if (!IsFrameOrder(geometry.fieldOrder)) {
     return OneBlock(kCrop, geometry, AboveField(geometry), coded);
+  }
   const int64_t skipped = -geometry.linesAbove[0];
   const bool evenLines = geometry.fieldOrder == kFrameEvenOnly;
   return OneBlock(kCrop, geometry, -(evenLines ? DivideUp(skipped, 2) : skipped / 2), coded);

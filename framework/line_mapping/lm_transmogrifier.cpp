@@ -39,8 +39,10 @@ uint32_t CLMTransmogrifier::SetDataFormats(ICMDataFormat* compressedFormat,
   mode = operation;
   if (raster.signalStandard != compressed.signalStandard) return CM_ERR_SIGNAL_STANDARD_MISMATCH;
   const DF_RasterGeometryType_t kind = raster.rasterGeometry;
-  if (kind != kActive && kind != kCoded && !(kind == kWithOffsetLines && rasterInfo.hasLineOffset))
+  if (kind != kActive && kind != kCoded &&
+      !(kind == kWithOffsetLines && rasterInfo.hasLineOffset)) {
     return CM_ERR_INVALID_RASTER_GEOMETRY;
+  }
   if (const uint32_t result = ChooseCodedFrame()) return result;
   if (kind != kCoded) return ChooseLineMapping();
 
@@ -56,8 +58,9 @@ uint32_t CLMTransmogrifier::ChooseCodedFrame() {
     // A raster that passes through needs no work buffer, so the host's idea of the size is
     // harmless.
     if (raster.rasterGeometry == kCoded) frame = engine->frame;
-    if (frame != engine->frame || MemoryLayoutOf(raster) != MemoryLayoutOf(engine->raster))
+    if (frame != engine->frame || MemoryLayoutOf(raster) != MemoryLayoutOf(engine->raster)) {
       return CM_ERR_INVALID_DATA_FORMAT;
+    }
   }
   const auto within = [](int64_t value, int64_t most) { return value >= 1 && value <= most; };
   const bool usable = within(frame.width, kLargestDimension) &&
@@ -86,8 +89,9 @@ uint32_t CLMTransmogrifier::ChooseLineMapping() {
   };
 
   using enum DF_Resolution_t;
-  if (raster.resolution != kFull && raster.resolution != kHalf && raster.resolution != kQuarter)
+  if (raster.resolution != kFull && raster.resolution != kHalf && raster.resolution != kQuarter) {
     return CM_ERR_UNSUPPORTED_RESOLUTION;
+  }
   const bool pad = geometry.linesAbove[0] + geometry.linesAbove[1] > 0;
   const Pair* found = FindPair(raster.resolution, raster.bufferFieldOrder, pad);
   if (found == nullptr) return CM_ERR_UNSUPPORTED_FIELD_ORDER;

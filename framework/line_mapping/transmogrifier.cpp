@@ -21,8 +21,9 @@ RasterInfo_t ExplicitRasterInfo(const RasterFormat_t& raster, const CompInfo_t& 
       .resolution = raster.resolution,
       .fieldOrder = order,
   };
-  if (LayoutOf(order) != FieldLayout::kUnknown)
+  if (LayoutOf(order) != FieldLayout::kUnknown) {
     info.numFields = IsFrameOrder(order) || HasOneField(order) ? 1 : 2;
+  }
   if (info.numFields == 2) info.firstLineField2 = info.activeLines;
   return info;
 }
@@ -61,8 +62,9 @@ uint32_t CTransmogrifier::ReadFormats(ICMDataFormat* compressedFormat,
 
   if (compressed.signalStandard == DF_SignalStandard_t::kExplicitSize) {
     if (raster.resolution == DF_Resolution_t{} ||
-        raster.bufferFieldOrder == DF_BufferFieldOrder_t{})
+        raster.bufferFieldOrder == DF_BufferFieldOrder_t{}) {
       return CM_ERR_RASTER_NOT_FOUND;
+    }
     rasterInfo = ExplicitRasterInfo(raster, compressed);
     return CM_ERR_NONE;
   }
@@ -95,8 +97,9 @@ void CTransmogrifier::CopyRowBytes(const uint8_t* from, int64_t sourcePitch, uin
     std::memcpy(destination, from, rows * rowBytes);
     return;
   }
-  for (int64_t row = 0; row < rows; ++row)
+  for (int64_t row = 0; row < rows; ++row) {
     std::memcpy(destination + row * destinationPitch, from + row * sourcePitch, rowBytes);
+  }
 }
 
 uint32_t CTransmogrifier::FillBlack(uint8_t* destination, int64_t width, int64_t rows,
@@ -108,10 +111,12 @@ uint32_t CTransmogrifier::FillBlack(uint8_t* destination, int64_t width, int64_t
   if (rowBytes <= 0) return CM_ERR_NONE;
 
   std::memcpy(destination, black.bytes.data(), black.size);
-  for (int64_t filled = black.size; filled < rowBytes; filled *= 2)
+  for (int64_t filled = black.size; filled < rowBytes; filled *= 2) {
     std::memcpy(destination + filled, destination, std::min(filled, rowBytes - filled));
-  for (int64_t row = 1; row < rows; ++row)
+  }
+  for (int64_t row = 1; row < rows; ++row) {
     std::memmove(destination + row * pitch, destination, rowBytes);
+  }
   return CM_ERR_NONE;
 }
 

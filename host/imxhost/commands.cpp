@@ -33,8 +33,9 @@ void ForEachFrame(Console& console, auto step) {
 }
 
 File OpenInput(const Job& job) {
-  if (AreOneFile(job.input, job.output))
+  if (AreOneFile(job.input, job.output)) {
     throw std::runtime_error("the output would overwrite the input");
+  }
   return {job.input, File::Access::kRead};
 }
 

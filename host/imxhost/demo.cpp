@@ -72,8 +72,9 @@ Bytes Bitmap(const Bytes& picture, const RasterShape& shape) {
   }
   file.resize(kHeaderBytes);  // uncompressed, with no resolution or palette
   for (uint32_t line = shape.lines; line-- > 0;) {
-    for (const uint8_t level : std::span(picture).subspan(line * shape.rowBytes, shape.rowBytes))
+    for (const uint8_t level : std::span(picture).subspan(line * shape.rowBytes, shape.rowBytes)) {
       file.push_back(std::clamp((level - kBlack) * 255 / (kWhite - kBlack), 0, 255));
+    }
   }
   return file;
 }

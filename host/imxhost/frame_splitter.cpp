@@ -20,8 +20,9 @@ size_t FindHeader(std::span<const uint8_t> bytes, size_t from) {
     const void* found = std::memchr(&bytes[at], kSequenceHeaderCode[kLast], bytes.size() - at);
     if (found == nullptr) break;
     at = static_cast<const uint8_t*>(found) - bytes.data();
-    if (std::ranges::equal(bytes.subspan(at - kLast, kLast + 1), kSequenceHeaderCode))
+    if (std::ranges::equal(bytes.subspan(at - kLast, kLast + 1), kSequenceHeaderCode)) {
       return at - kLast;
+    }
   }
   return bytes.size();
 }
@@ -30,11 +31,13 @@ size_t FindHeader(std::span<const uint8_t> bytes, size_t from) {
 
 SequenceHeader SequenceHeader::Of(std::span<const uint8_t> frame) {
   constexpr size_t kBytes = 12;
-  if (frame.size() < kBytes || FindHeader(frame.first(kBytes), 0) != 0)
+  if (frame.size() < kBytes || FindHeader(frame.first(kBytes), 0) != 0) {
     throw std::runtime_error("no MPEG-2 sequence header where the frame should start");
+  }
   uint64_t fields = 0;
-  for (const uint8_t byte : frame.subspan(kSequenceHeaderCode.size(), sizeof fields))
+  for (const uint8_t byte : frame.subspan(kSequenceHeaderCode.size(), sizeof fields)) {
     fields = fields << 8 | byte;
+  }
   return {.width = static_cast<uint32_t>(fields >> 52),
           .height = static_cast<uint32_t>(fields >> 40 & 0xFFF),
           .bitRate = static_cast<uint32_t>(fields >> 14 & 0x3FFFF) * 400};

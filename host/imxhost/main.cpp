@@ -109,8 +109,9 @@ Job JobOf(const Options& options) {
   RasterFormat_t& raster = job.raster = NamedRaster(options.pixels, options.standard);
   raster.rasterGeometry = options.geometry;
   raster.resolution = options.size;
-  if (options.size != DF_Resolution_t::kFull)
+  if (options.size != DF_Resolution_t::kFull) {
     raster.bufferFieldOrder = DF_BufferFieldOrder_t::kFirstFieldOnly;
+  }
   if (options.fields != DF_BufferFieldOrder_t{}) raster.bufferFieldOrder = options.fields;
   if (raster.colorSpace != DF_ColorSpace_t::kRgb) {
     raster.colorSpace = options.colour;

@@ -25,8 +25,9 @@ struct Script {
 
   uint32_t Run(const std::string& hook, std::initializer_list<const ICMUnknown*> arguments = {}) {
     trace += hook;
-    for (const auto* object : arguments)
+    for (const auto* object : arguments) {
       trace += ' ' + (names.contains(object) ? names[object] : "own");
+    }
     trace += "; ";
     if (results[hook] == kThrow) throw std::runtime_error(hook);
     return results[hook];

@@ -33,8 +33,9 @@ std::string UnpaddedFrame() {
 std::string Gradient(size_t lines, int first) {
   std::string picture;
   for (size_t line = 0; line < lines; ++line) {
-    for (size_t x = 0; x < kRowBytes / 2; ++x)
+    for (size_t x = 0; x < kRowBytes / 2; ++x) {
       picture += {'\x80', static_cast<char>(first + line / 4)};
+    }
   }
   return picture;
 }
@@ -44,8 +45,9 @@ int LargestDifference(std::string_view first, std::string_view second) {
   if (first.size() != second.size()) return 255;
   const auto level = [](char byte) { return std::clamp<int>(static_cast<uint8_t>(byte), 1, 254); };
   int largest = 0;
-  for (size_t i = 0; i < first.size(); ++i)
+  for (size_t i = 0; i < first.size(); ++i) {
     largest = std::max(largest, std::abs(level(first[i]) - level(second[i])));
+  }
   return largest;
 }
 
@@ -129,8 +131,9 @@ TEST_F(Imxhost, EachRasterOptionChoosesItsRows) {
   const std::string coded = Read("coded");
   const auto rows = [&](size_t first, size_t count, size_t step) {
     std::string picked;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
       picked.append(coded, (first + i * step) * kRowBytes, kRowBytes);
+    }
     return picked;
   };
   const std::string black = Gradient(1, 16);

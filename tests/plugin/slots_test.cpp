@@ -117,8 +117,9 @@ TEST_F(Slots, OfTheCodecComponent) {
   EXPECT_EQ(AttributeOf(*codec, kAttrCodecC), 0x7FFF);
   EXPECT_EQ(AttributeOf(*codec, kAttrCodecD), 0xFFFF);
 
-  for (const size_t reserved : {85, 88, 89, 90, 91, 92, 96, 98})
+  for (const size_t reserved : {85, 88, 89, 90, 91, 92, 96, 98}) {
     EXPECT_EQ(Call(codec, reserved), 3u);
+  }
   EXPECT_EQ(Call(codec, 93, &kNullGuid, IDataFormatType_t::kList), 42u);
   EXPECT_EQ(Errors(), "");
   for (const size_t extended : {94, 95, 97, 99}) {

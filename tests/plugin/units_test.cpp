@@ -51,8 +51,9 @@ TEST(CapabilityTables, HoldTheirRowsAsMasks) {
       {23, {8, 3, 1, 6, 8, 1, 1, 48, 1, 7, 0, 16, 0x7FFFFFFF}},
       {33, {8, 2, 1, 1, 8, 1024, 1, 48, 1, 7, 0, 16, 0x7FFFFFFF}},
   };
-  for (const auto& [row, words] : rows)
+  for (const auto& [row, words] : rows) {
     EXPECT_EQ(std::bit_cast<Words>(RasterFormatTable[row]), words);
+  }
 }
 
 TEST(CapabilityTables, PairLikeStandardsAndOfferEveryRowOnceForDecoding) {

@@ -113,8 +113,9 @@ TEST(NumericTypes, OnlyWiden) {
                                   "xxxxxxxxx.", ".........x"};
   for (size_t member = 0; member < std::size(types); ++member) {
     std::string row;
-    for (const char* value : types)
+    for (const char* value : types) {
       row += IsNumericTypeCompatible(value, types[member]) ? 'x' : '.';
+    }
     EXPECT_EQ(row, admitted[member]);
   }
 }

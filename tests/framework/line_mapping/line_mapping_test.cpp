@@ -76,8 +76,9 @@ struct Mapping {
     ForEachRow(blocks, buffer, [&](int line, size_t samples, size_t lowBits) {
       const auto [pair, bits] = ContentOf(line, shown, withLowBits);
       std::memcpy(bytes + samples, &pair, sizeof pair);
-      for (uint32_t done = sizeof pair; done < RowBytes(); done *= 2)
+      for (uint32_t done = sizeof pair; done < RowBytes(); done *= 2) {
         std::memcpy(bytes + samples + done, bytes + samples, std::min(done, RowBytes() - done));
+      }
       if (TwoPlanes()) std::memset(bytes + lowBits, bits, RowBytes() / 4);
     });
   }

@@ -126,8 +126,9 @@ TEST(Transmogrifier, FillsWholePixelGroupsWithEachRastersBlack) {
     const GuardedBuffer rows(3 * kPitch, 1);
     Bytes expected = rows.Copy();
     for (size_t row = 0; row < 3; ++row) {
-      for (int i = 0; i < c.groups; ++i)
+      for (int i = 0; i < c.groups; ++i) {
         std::ranges::copy(c.group, &expected[row * kPitch + i * c.group.size()]);
+      }
     }
     EXPECT_EQ(bench.mapper.FillBlack(nullptr, 13, 0, kPitch), CM_ERR_NONE);
     EXPECT_EQ(bench.mapper.FillBlack(rows.Data(), 13, 3, kPitch), c.result);
