@@ -10,6 +10,27 @@
 namespace imx {
 namespace {
 
+// A host's format is asked for these attributes only; the rest of the record stays zero.
+void ReadCompressedFormat(ICMDataFormat& format, CompInfo_t& record) {
+  ReadAttribute(format, kAttrCompressionId, record.compressionId);
+  ReadAttribute(format, kAttrSignalStandard, record.signalStandard);
+  ReadAttribute(format, kAttrCompressionFamilyName, record.familyName);
+  ReadAttribute(format, kAttrFieldCount, record.fieldCount);
+  ReadAttribute(format, kAttrRasterWidth, record.rasterWidth);
+  ReadAttribute(format, kAttrRasterHeight, record.rasterHeight);
+  ReadAttribute(format, kAttrCompressedFrameType, record.compressedFrameType);
+  ReadAttribute(format, kAttrCompressionName, record.compressionName);
+  ReadAttribute(format, kAttrBitRate, record.bitRate);
+  ReadAttribute(format, kAttrCompInfoExtra1, record.extra1);
+  ReadAttribute(format, kAttrFrameSize, record.frameSize);
+  ReadAttribute(format, kAttrLineAdjust1, record.lineAdjust1);
+  ReadAttribute(format, kAttrLineAdjust2, record.lineAdjust2);
+  ReadAttribute(format, kAttrCompInfoExtra2, record.extra2);
+  ReadAttribute(format, kAttrFrameLayout, record.frameLayout);
+  ReadAttribute(format, kAttrFirstLineField1, record.firstLineField1);
+  ReadAttribute(format, kAttrFirstLineField2, record.firstLineField2);
+}
+
 // The geometry of a raster that takes its size from the compressed format.
 RasterInfo_t ExplicitRasterInfo(const RasterFormat_t& raster, const CompInfo_t& compressed) {
   const DF_BufferFieldOrder_t order = raster.bufferFieldOrder;
@@ -57,7 +78,7 @@ uint32_t CTransmogrifier::SetDataFormats(ICMDataFormat* compressedFormat,
 uint32_t CTransmogrifier::ReadFormats(ICMDataFormat* compressedFormat,
                                       ICMDataFormat* uncompressedFormat) {
   ReadRecord(*uncompressedFormat, raster);
-  ReadRecord(*compressedFormat, compressed);
+  ReadCompressedFormat(*compressedFormat, compressed);
   source = {};
 
   if (compressed.signalStandard == DF_SignalStandard_t::kExplicitSize) {

@@ -111,6 +111,11 @@ constexpr Refusal kRefusedFrames[] = {
      [](Job& j) { j.pictureBuffer.data = j.picture.Data() + 8; }},
     {kDecode, 36, "MPEG2IMX:Codec Decode Error -3\nDecode frame failed.\n",
      [](Job& j) { j.frameBuffer.size = 20000; }},
+    {kDecode, 36, "MPEG2IMX:Codec Decode Error 2\nDecode frame failed.\n",
+     [](Job& j) {
+       constexpr uint8_t kGroupStartCode[] = {0x00, 0x00, 0x01, 0xB8};
+       std::ranges::search(j.frame.Bytes(), kGroupStartCode).back() = 0xB7;  // a sequence end
+     }},
     {kEncode, 45, "MPEG2IMX: Buffer is too small\nEncode frame failed.\n",
      [](Job& j) { --j.frameBuffer.size; }},
     {kEncode, 45, kNotDescribed, [](Job& j) { j.Mapped().pictureBuffer.size = 1440 * 486 - 1; }},
