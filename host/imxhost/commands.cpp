@@ -79,6 +79,7 @@ void ListFormats(const Session& session) {
                 format.rasterHeight * format.fieldCount, format.activeHeight * format.fieldCount,
                 format.frameSize);
   }
+  FinishPrinting();
 }
 
 void Encode(Session& session, const Job& job, Console& console) {

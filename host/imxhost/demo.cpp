@@ -105,6 +105,11 @@ void Save(const std::filesystem::path& path, const Bytes& bytes) {
 }  // namespace
 
 void Demonstrate(Session& session, const std::string& folder) {
+  const std::filesystem::path place = folder;
+  if (std::error_code error; !create_directories(place, error) && error) {
+    throw std::runtime_error("cannot create " + folder + ": " + error.message());
+  }
+
   const CompInfo_t& format = session.Format(DF_SignalStandard_t::k625, 50);
   const RasterFormat_t uyvy = NamedRaster("uyvy", format.signalStandard);
   const RasterFormat_t bgra = NamedRaster("bgra", format.signalStandard);
@@ -123,11 +128,10 @@ void Demonstrate(Session& session, const std::string& folder) {
   ReportSpeed("decode", session, frame);
   std::printf("PSNR     %.1f dB\n", Psnr(bars, decoded));
 
-  const std::filesystem::path place = folder;
-  create_directories(place);
   Save(place / "bars.imx", frame);
   RequireConfigured(session.ConfigureDecode(bgra, format));
   Save(place / "bars.bmp", Bitmap(Processed(session, frame), ShapeOf(bgra, format)));
+  FinishPrinting();
 }
 
 }  // namespace imx

@@ -58,6 +58,11 @@ void File::Fail(const char* action) const {
   throw std::runtime_error(std::string("cannot ") + action + " " + name + ": " + reason);
 }
 
+void FinishPrinting() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+  throw std::runtime_error(std::string("cannot write standard output: ") + std::strerror(errno));
+}
+
 bool AreOneFile(const std::string& input, const std::string& output) {
   // Where the standard streams have no such names, they are the same as no file.
   const std::filesystem::path from = input == kStandardStream ? "/dev/stdin" : input;

@@ -31,6 +31,9 @@ class File {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream;
 };
 
+// Throws if anything that was printed could not be written.
+void FinishPrinting();
+
 // Whether writing to `output` would destroy `input`.
 bool AreOneFile(const std::string& input, const std::string& output);
 

@@ -59,7 +59,9 @@ std::span<const uint8_t> FrameSplitter::Cut() {
   for (size_t from = 1;;) {
     taken = FindHeader({buffer.data(), held}, from);
     if (taken < held) break;
-    if (held > kLongestFrame) throw std::runtime_error("too long for an IMX frame");
+    if (held > kLongestFrame) {
+      throw std::runtime_error("more than a megabyte without an MPEG-2 sequence header");
+    }
     // A code may straddle two reads.
     if (held >= kSequenceHeaderCode.size()) from = held - kSequenceHeaderCode.size() + 1;
     const size_t count = file.Read({&buffer[held], kReadSize});

@@ -84,7 +84,7 @@ void DefineCommands(CLI::App& app, Options& options) {
   using enum DF_SignalStandard_t;
   using enum DF_Resolution_t;
   app.footer(kExamples);
-  app.require_subcommand(1);
+  app.require_subcommand(0, 1);  // so that a mistyped one is named in the complaint
   app.add_subcommand("formats", "List the compressed formats");
 
   CLI::App& encode = *app.add_subcommand("encode", "Turn raw frames into IMX frames");
@@ -130,6 +130,7 @@ int Run(int argc, char** argv) {
   } catch (const CLI::Success& request) {
     return app.exit(request);
   }
+  if (app.get_subcommands().empty()) throw std::runtime_error("no command given; try --help");
 
   Console console;
   // The debug sink hears every message, the errors too.

@@ -178,11 +178,14 @@ TEST_F(Imxhost, RefusesABadJobAndTouchesNoFile) {
   Write("text", "no frame, though long enough for a header");
   Write("out", "precious");
   const std::pair<const char*, const char*> cases[] = {
+      {"", "try --help"},
+      {"decdoe", "decdoe"},
       {"encode --standard 625 --rate 45 frame out", "--rate"},
       {"decode --pixels bgra --colour 709 frame out", "--colour"},
       {"decode missing out", "cannot open missing"},
       {"decode out ./out", "would overwrite the input"},
       {"decode frame nowhere/out", "cannot create nowhere/out"},
+      {"demo out", "cannot create out"},
       {"decode text out", "frame 1: no MPEG-2 sequence header"},
       {"decode --size half --pixels v210 frame out", "refuses this --size for these --pixels"},
       {"encode --standard 525 --rate 30 --fields first frame out", "refuses these --fields"},
@@ -208,13 +211,14 @@ TEST_F(Imxhost, StopsAtABadFrameAndKeepsThoseBeforeIt) {
   Write("stream", frame + std::string(frame).replace(5, 2, "\x02\x40"));
   ExpectFailure("decode stream out", "frame 2: 720 x 576 is not the size of an IMX frame");
   Write("stream", frame + std::string(2 << 20, '\x55'));
-  ExpectFailure("decode stream out", "frame 1: too long");
+  ExpectFailure("decode stream out", "frame 1: more than a megabyte without");
 }
 
 #ifndef _WIN32
 TEST_F(Imxhost, NoticesAFullDiskAndARedirectedInputThatIsTheOutput) {
   Write("frame", PaddedFrame());
   ExpectFailure("decode frame /dev/full", "frame 1: cannot write /dev/full");
+  ExpectFailure("formats >/dev/full", "cannot write standard output");
   ExpectFailure("decode - frame <frame", "would overwrite the input");
 }
 #endif
