@@ -132,6 +132,10 @@ uint32_t CLMTransmogrifier::DescribeBuffer(ICMBufferDescriptor* sourceBuffer,
 uint32_t CLMTransmogrifier::CheckHostBuffer() const {
   const Layout layout = pair->plan ? HostLayout(pair->plan(geometry)) : PassThroughLayout();
   if (source.data == nullptr || layout.pitch < layout.rowBytes) return CM_ERR_INVALID_PARAMETER;
+  // The engine rounds the pitch of the 2-bit rows down, which would draw its second field over the
+  // end of its first.
+  const bool engineStacksPlanes = !pair->plan && layout.lowBitPitch != 0 && layout.blocks == 2;
+  if (engineStacksPlanes && layout.pitch % 4 != 0) return CM_ERR_INVALID_PARAMETER;
   if (source.size != 0 && source.size < layout.Extent()) return CM_ERR_BUFFER_TOO_SMALL;
   return layout.Extent() <= kLargestBuffer ? CM_ERR_NONE : CM_ERR_INVALID_PARAMETER;
 }

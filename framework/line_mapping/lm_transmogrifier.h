@@ -19,7 +19,7 @@ class CLMTransmogrifier : public CTransmogrifier {
   void SetEngineFormats(const RasterFormat_t& engineRaster, const CompInfo_t& engineRecord);
 
   // Once this has succeeded, the engine can run on the codec buffer without leaving it. A null
-  // raster, or a pitch below one row, gives CM_ERR_INVALID_PARAMETER; a stated size that cannot
+  // raster, or a pitch that cannot work, gives CM_ERR_INVALID_PARAMETER; a stated size that cannot
   // hold the raster, CM_ERR_BUFFER_TOO_SMALL.
   uint32_t DescribeBuffer(ICMBufferDescriptor* sourceBuffer,
                           ICMBufferDescriptor* destination) override;

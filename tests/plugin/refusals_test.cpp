@@ -101,6 +101,12 @@ constexpr Refusal kRefusedFrames[] = {
     {kEncode, 1, kNotDescribed, [](Job& j) { j.Mapped().pictureBuffer.data = nullptr; }},
     {kDecode, 1, kNotDescribed, [](Job& j) { j.pictureBuffer.data = nullptr; }},
     {kDecode, 1, kNotDescribed, [](Job& j) { j.pictureBuffer.rowBytes = 1439; }},
+    {kDecode, 1, kNotDescribed,
+     [](Job& j) {
+       j.raster.componentType = Type::k10Bit2_8;
+       j.raster.bufferFieldOrder = kFirstThenSecond;
+       j.pictureBuffer.rowBytes = 1443;
+     }},
     {kEncode, 1, "MPEG2IMX: Invalid parameter to encode frame\nEncode frame failed.\n",
      [](Job& j) { j.frameBuffer.data = nullptr; }},
     {kDecode, 1, "MPEG2IMX: Invalid parameter to decode frame\nDecode frame failed.\n",
