@@ -116,6 +116,9 @@ TEST(EncodeFrame, PhotographsReachTheQualityOfAFloatingPointModel) {
   for (const auto& [name, lumaPsnr] : pictures) {
     const Bytes picture = ReadMedia(name);
     for (size_t rate = 0; rate < BitRateTable.size(); ++rate) {
+      // Like the model, this decoder keeps the fraction of a dequantised coefficient. The portable
+      // one rounds it away, which costs up to 0.2 dB whoever wrote the frame.
+      Engine decoder(UyvyRaster(kStandard625), *BitRateTable[rate], CodePath::kSimd);
       for (const CodePath path : kBothPaths) {
         Engine engine(UyvyRaster(kStandard625), *BitRateTable[rate], path);
         if (lumaPsnr[rate] == 0) {
@@ -124,9 +127,8 @@ TEST(EncodeFrame, PhotographsReachTheQualityOfAFloatingPointModel) {
                     MPEG2IMXCODEC_ERROR_BUFFER_OVERFLOW);
           continue;
         }
-        // The portable path rounds exact halves up, which at fine scales costs bits for nothing.
-        EXPECT_NEAR(LumaPsnr(picture, engine.DecodeUyvy(engine.Encode(picture))), lumaPsnr[rate],
-                    path == CodePath::kSimd ? 0.15 : 0.35)
+        EXPECT_NEAR(LumaPsnr(picture, decoder.DecodeUyvy(engine.Encode(picture))), lumaPsnr[rate],
+                    0.15)
             << name << " at rate " << rate;
       }
     }
