@@ -164,8 +164,10 @@ TEST(ForwardDct, RefusedCallsWriteNothing) {
     EXPECT_EQ(engine->Transform(block.data(), nullptr, 1, nullptr, nullptr), nullBuffer);
     EXPECT_EQ(engine->Transform(block.data(), block.data(), 0, nullptr, nullptr), 0);
     EXPECT_EQ(engine->CForwardDCT::Transform(block.data(), block.data(), 1, nullptr, nullptr), 0);
-    engine->Init(Params(true, UINT32_MAX));
-    EXPECT_EQ(engine->Transform(block.data(), block.data(), 1, nullptr, nullptr), 0);
+    for (const uint32_t emptyGroup : {0U, UINT32_MAX}) {
+      engine->Init(Params(true, emptyGroup));
+      EXPECT_EQ(engine->Transform(block.data(), block.data(), 1, nullptr, nullptr), 0);
+    }
     EXPECT_EQ(block, Block{100});
   }
 }

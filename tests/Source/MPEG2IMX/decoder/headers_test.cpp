@@ -188,6 +188,21 @@ TEST(HeaderParser, DescribesTheStreamAndLoadsItsMatrices) {
   EXPECT_TRUE(headers.chromaMatrixLoaded);
 }
 
+TEST(HeaderParser, ALaterIntraMatrixServesChromaToo) {
+  StreamBuilder stream;
+  stream.Headers();
+  stream.Extension(3);
+  for (const uint32_t first : {30, 0, 0, 0}) stream.Matrix(first);
+  stream.GreySlices(0, 1);
+
+  const Parsed parsed(stream);
+  ASSERT_EQ(parsed.result, 0);
+  EXPECT_EQ(parsed.headers.lumaIntraMatrix[1], 31);
+  EXPECT_EQ(parsed.headers.chromaIntraMatrix[1], 31);
+  EXPECT_EQ(parsed.headers.idctLumaMatrix[32], 31);
+  EXPECT_FALSE(parsed.headers.chromaMatrixLoaded);
+}
+
 TEST(ProbeStream, TellsImxFromOtherStreamsAndFromFragments) {
   MPEG2IMXCore core(nullptr);
   for (const auto& [field, value, result] : {std::tuple{"", 0, 0},

@@ -203,6 +203,29 @@ TEST_P(Decoding, LinesOutsideAPartialRangeAreNotWritten) {
   ExpectRefusal(-15);
 }
 
+TEST_P(Decoding, APartialRangeMovesTheEightBitPlanesButNotTheTwoBitOnes) {
+  constexpr size_t kTwoBitPlane = kLines / 2 * kRow / 4;
+  constexpr size_t kField = 5 * kTwoBitPlane;
+  format.componentType = DF_ComponentType_t::k10Bit2_8;
+  format.bufferFieldOrder = kFirstThenSecond;
+  Configure();
+  const Bytes whole = Decode(2 * kField);
+
+  // Lines 5 to 250 of each field.
+  Bytes expected(whole.size(), GuardedBuffer::kUntouched);
+  for (const size_t field : {size_t{0}, kField}) {
+    const size_t twoBitRows = field + 4 * kRow / 4;
+    std::copy_n(&whole[twoBitRows], 246 * kRow / 4, &expected[twoBitRows]);
+    std::copy_n(&whole[field + kTwoBitPlane + 4 * kRow], 246 * kRow,
+                &expected[field + kTwoBitPlane]);
+  }
+  core.SetFieldLineRange(5, 250, 5, 250);
+  EXPECT_TRUE(Decode(expected.size()) == expected);
+
+  core.SetFieldLineRange(5, 250, 4, 250);
+  ExpectRefusal(-15);
+}
+
 TEST_P(Decoding, RefusesWhatWouldNotFitBeforeWritingAnything) {
   ExpectRefusal(-8);
 
@@ -222,6 +245,10 @@ TEST_P(Decoding, RefusesWhatWouldNotFitBeforeWritingAnything) {
   format.resolution = DF_Resolution_t::kHalf;
   Configure();
   ExpectRefusal(-15);
+
+  format.colorSpace = DF_ColorSpace_t::kSingleComponent;
+  EXPECT_EQ(core.Configure(format, {}, CodecOperation_t::kDecode), -7);
+  ExpectRefusal(-8);
 }
 
 TEST_P(Decoding, SurvivesTruncatedAndDamagedFramesAndThenDecodesAsBefore) {

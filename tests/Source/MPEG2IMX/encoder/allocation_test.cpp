@@ -193,6 +193,21 @@ TEST(RateControl, MovesAReserveFromLargeMacroblocksToSmallOnes) {
   }
 }
 
+TEST(RateControl, SmallMacroblocksNearTheAverageGainATwentieth) {
+  // 800 is within 300 bits of the average, so the reserve is 2 x 40 bits. A target of 840
+  // lies halfway between scales 1 and 2 of a macroblock of size 1120.
+  MacroblockRecord easy = Planned(52, 2, 52);
+  easy.easyMacroblock = true;
+  easy.actualBits = 52;
+  for (const auto& [size, scale] : {std::pair{1119, 1}, {1121, 2}}) {
+    const std::vector plan = {easy, Planned(size, 7, 800), Planned(size, 7, 800),
+                              Planned(6000, 4, 1600), Planned(6000, 4, 1610)};
+    RateControl control(plan, 5000, false);
+    control.Account(easy);  // belongs to neither class
+    EXPECT_EQ(control.ChooseQuantiser(plan[1]), scale);
+  }
+}
+
 class Allocator : public SmallFrame {
  protected:
   RateDistortionRow& Row(int mb) { return store.Analysis()[mb]; }
@@ -254,6 +269,19 @@ TEST_F(Allocator, SearchesLandJustUnderTheTarget) {
   allocator.actualBitsSum = 5;
   EXPECT_EQ(allocator.AllocateQuantisersRd(), kMacroblocks);
   EXPECT_EQ(allocator.plannedBitsSum + allocator.actualBitsSum, 0);
+}
+
+TEST_F(Allocator, SearchesEndWhenNoLambdaMeetsTheTarget) {
+  // Every macroblock steps from 1000 bits to 100 at the same lambda.
+  for (int mb = 0; mb < kMacroblocks; ++mb) {
+    Row(mb).rate.fill(100);
+    Row(mb).rate[0] = 1000;
+  }
+  settings.budget.targetBits = 500 * kMacroblocks;
+  allocator.SearchLambda();
+  EXPECT_EQ(AssignedBits(), 100 * kMacroblocks);
+  allocator.AllocateQuantisersRdFromTables();
+  EXPECT_EQ(AssignedBits(), 100 * kMacroblocks);
 }
 
 TEST_F(Allocator, ChoosersTakeTheCheapestScaleAndTheFinerOfEquals) {
