@@ -49,5 +49,6 @@ inline constexpr std::array<RgbToYCbCrMatrix, 2> RgbToYCbCrMatrixTable{{
     {{3483, 11718, 1183}, {-1920, -6459, 8379}, {8379, -7611, -768}},
     {{4899, 9617, 1868}, {-2828, -5551, 8379}, {8379, -7016, -1363}},
 }};
+inline constexpr const RgbToYCbCrMatrix& kRgbToYCbCr601 = RgbToYCbCrMatrixTable[1];
 
 }  // namespace imx

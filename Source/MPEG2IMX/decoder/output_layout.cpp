@@ -1,7 +1,6 @@
 #include "Source/MPEG2IMX/decoder/output_layout.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "tables/engine_results.h"
 
@@ -22,35 +21,23 @@ int32_t DecodeOutputLayout::Describe(uint8_t* raster, const RasterFormat_t& form
     return MPEG2IMXCODEC_ERROR_OPERATION_NOT_SUPPORTED;
   }
   const VideoStandard& standard = *FindVideoStandard(format.signalStandard);
-  componentType = format.componentType;
-  resolution = format.resolution;
-  fieldOrder = LayoutOf(format.bufferFieldOrder);
-  height = standard.codedHeight;
-  colShift = std::countr_zero(static_cast<uint32_t>(resolution));
-  rowShift = fieldOrder == FieldLayout::kInterleaved ? 0 : std::max(colShift, 1);
-
-  const size_t width = kCodedWidth >> colShift;
-  samplesPerPixel = format.colorSpace == DF_ColorSpace_t::kRgb ? 4 : 2;
-  bytesPerSample = BytesPerSample(componentType);
-  packedRowBytes = componentType == DF_ComponentType_t::kV210
-                       ? V210RowBytes(width)
-                       : width * samplesPerPixel * bytesPerSample;
-  rowBytes = storage.decodeRowBytes != 0 ? storage.decodeRowBytes : packedRowBytes;
+  SetRaster(format, standard, storage.decodeRowBytes);
   if (storage.decodeRowBytes < 0 || rowBytes < packedRowBytes) {
     return MPEG2IMXCODEC_ERROR_INVALID_ROWBYTES;
   }
+  resolution = format.resolution;
+  height = standard.codedHeight;
   startOffset = storage.decodeStartOffset;
   rgbComponentOffsets = format.colorComponentOrder == DF_ColorComponentOrder_t::kBgra
                             ? std::array<uint8_t, 8>{0, 1, 2, 3, 4, 5, 6, 7}
                             : std::array<uint8_t, 8>{3, 2, 1, 0, 7, 6, 5, 4};
 
-  const bool separateFields = HasSeparateFields(format.bufferFieldOrder);
-  outputStart = outputBase = raster;
+  outputStart = raster;
+  outputBase = raster + mainPlaneOffset;
   secondPlaneBase = componentType == DF_ComponentType_t::k10Bit2_8 ? raster : nullptr;
-  if (secondPlaneBase != nullptr) outputBase += height * rowBytes / (separateFields ? 8 : 4);
 
   lineRange = storage.fieldLineRange;
-  partialRange = separateFields && lineRange != WholeFields(standard);
+  partialRange = HasSeparateFields(format.bufferFieldOrder) && lineRange != WholeFields(standard);
   return !partialRange || CanHoldLineRange() ? MPEG2IMXCODEC_SUCCESSFUL
                                              : MPEG2IMXCODEC_ERROR_OPERATION_NOT_SUPPORTED;
 }

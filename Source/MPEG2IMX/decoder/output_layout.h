@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Source/MPEG2IMX/frame_format.h"
+#include "Source/MPEG2IMX/raster_addressing.h"
 #include "engines/records.h"
 #include "platform/format_records.h"
 
@@ -34,24 +35,16 @@ struct RasterStorage {
   FieldLineRange fieldLineRange = WholeFields(kStandard525);
 };
 
-struct DecodeOutputLayout {
+struct DecodeOutputLayout : RasterAddressing {
   // Gives an engine result. The format's signal standard must be one of IMX.
   int32_t Describe(uint8_t* raster, const RasterFormat_t& format, const RasterStorage& storage);
 
   // The record that tells a formatter where the macroblock at pixel x of coded line y goes.
   MacroblockParams_t PlaceMacroblock(int x, int y, bool fieldDct) const {
-    const size_t line = y >> rowShift;
-    const size_t sample = (x >> colShift) * samplesPerPixel;
-    MacroblockParams_t params{.fieldDct = fieldDct, .position = outputBase + line * rowBytes};
-    if (componentType == DF_ComponentType_t::kV210) {
-      params.position += sample / 3 * 4;
-      params.outputBitPhase = sample % 3 * 10;
-    } else {
-      params.position += sample * bytesPerSample;
-    }
-    if (secondPlaneBase != nullptr) {
-      params.secondPlane = secondPlaneBase + line * (rowBytes / 4) + sample / 4;
-    }
+    const Offsets offsets = OffsetsOf(x, y);
+    MacroblockParams_t params{.fieldDct = fieldDct, .position = outputBase + offsets.main};
+    params.outputBitPhase = offsets.bitPhase;
+    if (secondPlaneBase != nullptr) params.secondPlane = secondPlaneBase + offsets.twoBit;
     return params;
   }
 
@@ -64,17 +57,8 @@ struct DecodeOutputLayout {
   uint8_t* outputBase = nullptr;       // of the main plane
   uint8_t* secondPlaneBase = nullptr;  // of the 2-bit plane, where there is one
 
-  DF_ComponentType_t componentType{};
   DF_Resolution_t resolution{};
-  FieldLayout fieldOrder{};
-  int height = 0;    // coded lines
-  int colShift = 0;  // from coded pixels and lines to the raster's
-  int rowShift = 0;
-
-  size_t samplesPerPixel = 0;
-  size_t bytesPerSample = 0;
-  size_t packedRowBytes = 0;
-  size_t rowBytes = 0;
+  int height = 0;  // coded lines
   size_t startOffset = 0;
   std::array<uint8_t, 8> rgbComponentOffsets{};  // of B, G, R and A in two neighbouring pixels
 
