@@ -126,17 +126,20 @@ int32_t MPEG2IMXCore::EncodeFrame(const void* source, void* output) {
 int32_t MPEG2IMXCore::Encode(const void* source, void* output) {
   if (allocationFailed) return MPEG2IMXCODEC_ERROR_IN_MEMORYALLOCATION;
   // The formatter knows only the standard that it was configured with.
-  if (!inputFormatter || GetVideoStandard() != rasterFormat.signalStandard)
+  if (!inputFormatter || GetVideoStandard() != rasterFormat.signalStandard) {
     return MPEG2IMXCODEC_ERROR_NO_INITIALIZATION;
+  }
   if (!decoder.HasWorkArea() || store.Size() == 0) return MPEG2IMXCODEC_ERROR_IN_MEMORYALLOCATION;
-  if (!source || !output || rasterFormat.resolution != DF_Resolution_t::kFull)
+  if (!source || !output || rasterFormat.resolution != DF_Resolution_t::kFull) {
     return MPEG2IMXCODEC_ERROR_OPERATION_NOT_SUPPORTED;
+  }
 
   const FrameSource frame{
       SetupSourceRaster(source, rasterFormat, *settings.videoStandard, encodeRowBytes),
       *inputFormatter, *forwardDct};
-  if (frame.raster.rowBytes < frame.raster.packedRowBytes)
+  if (frame.raster.rowBytes < frame.raster.packedRowBytes) {
     return MPEG2IMXCODEC_ERROR_INVALID_ROWBYTES;
+  }
   inputFormatter->SetRowPitch(frame.raster.rowBytes);
   inputFormatter->SetStartOffset(encodeStartOffset);
 

@@ -23,8 +23,8 @@ class CForwardDCT {
     return status::kOk;
   }
 
-  // Transforms count x blocksPerCall blocks of level-shifted samples; output may be input. Only
-  // ForwardDctQ14Sse2 reads the kinds and the two tables (luma, chroma).
+  // Transforms count x blocksPerCall blocks of level-shifted samples, and so none if either is 0;
+  // output may be input. Only ForwardDctQ14Sse2 reads the kinds and the two tables (luma, chroma).
   virtual int32_t Transform(const int16_t* /*input*/, int16_t* /*output*/, uint16_t /*count*/,
                             const BlockKind* /*blockKinds*/,
                             const float* const* /*divisorTables*/) {

@@ -9,8 +9,9 @@ namespace {
 // Raster index 8v + u to position 8u + v, with the bits of v reversed.
 constexpr CoefficientOrder TransposedOrderTable = [] {
   CoefficientOrder table{};
-  for (int index = 0; index < kBlockEntries; ++index)
+  for (int index = 0; index < kBlockEntries; ++index) {
     table[index] = index % kBlockSize * kBlockSize + BitReverse6Table[index] % kBlockSize;
+  }
   return table;
 }();
 
@@ -31,8 +32,9 @@ void ForwardDctQ14(const CForwardDCT& engine, const int16_t* input, int16_t* out
 int32_t KernelForwardDct::Transform(const int16_t* input, int16_t* output, uint16_t count,
                                     const BlockKind* blockKinds,
                                     const float* const* divisorTables) {
-  if (initialised && input && output)
+  if (initialised && input && output) {
     kernel(*this, input, output, count, blockKinds, divisorTables);
+  }
   return status::kOk;
 }
 

@@ -161,8 +161,9 @@ IMX_INLINE Line<V> ColumnPassQ14(const Line<V>& c, int column) {
   const V j = k0 + k1 + y7;
 
   Line<V> f = {s0 + s1, g0 + g1 + j, e2 + e3 + y6, j + h, s0 - s1, h + y7, y6, y7};
-  for (int v = 0; v < kBlockSize; ++v)  // halves round down at the odd frequencies
+  for (int v = 0; v < kBlockSize; ++v) {  // halves round down at the odd frequencies
     f[v] = RoundShift<20>(Load<V>(&Q14ScaleTable[v % 4 != 0][column]) * f[v] - v % 2);
+  }
   return f;
 }
 
@@ -171,8 +172,9 @@ template <class V, auto kRowPass, auto kColumnPass>
 WorkBlock TwoPasses(const int16_t* samples, int bitDepth) {
   const int32_t limit = 1 << (bitDepth - 1);
   WorkBlock block;
-  for (int i = 0; i < kBlockEntries; ++i)
+  for (int i = 0; i < kBlockEntries; ++i) {
     block[i] = std::clamp<int32_t>(samples[i], -limit, limit - 1);
+  }
   block = Transposed(block);
   TransformColumns<V>(block, [](const Line<V>& row, int) { return kRowPass(row); });
   block = Transposed(block);
@@ -183,8 +185,9 @@ WorkBlock TwoPasses(const int16_t* samples, int bitDepth) {
 inline WorkBlock SortColumns(const WorkBlock& block) {
   WorkBlock sorted;
   for (int row = 0; row < kBlockEntries; row += kBlockSize) {
-    for (int column = 0; column < kBlockSize; ++column)
+    for (int column = 0; column < kBlockSize; ++column) {
       sorted[row + ColumnFrequencyTable[column]] = block[row + column];
+    }
   }
   return sorted;
 }

@@ -156,9 +156,10 @@ class ForwardQ15Lanes {
 #pragma GCC unroll 8
       for (int vector = 0; vector < kBlockSize; ++vector) {
         const ScanShuffle& shuffle = ScanShuffleTable.byRow[row][vector];
-        if (shuffle.needed)
+        if (shuffle.needed) {
           gathered |= _mm256_shuffle_epi8(reinterpret_cast<__m256i>(f[vector]),
                                           Load<__m256i>(shuffle.bytes));
+        }
       }
       StoreHalves(first + row * kBlockSize, second + row * kBlockSize, gathered);
     }
@@ -168,8 +169,9 @@ class ForwardQ15Lanes {
   IMX_INLINE static void StoreInScanOrder(const Line<Words>& f, int16_t* first,
                                           int16_t* /*second*/) {
     const auto* const lanes = reinterpret_cast<const uint8_t*>(&f);
-    for (int i = 0; i < kBlockEntries; ++i)
+    for (int i = 0; i < kBlockEntries; ++i) {
       first[i] = Load<int16_t>(lanes + sizeof(int16_t) * ScanToLaneTable[i]);
+    }
   }
 #endif
 };

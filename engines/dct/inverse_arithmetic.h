@@ -205,8 +205,9 @@ WorkBlock InverseWide(WorkBlock block) {
 // Drops the fraction bits of InverseWide's lines. The samples are still centred on zero.
 inline WorkBlock SignedSamples(WorkBlock lines, const Arithmetic& arithmetic) {
   for (int y = 0; y < kBlockSize; ++y) {
-    for (int i = y * kBlockSize; i < (y + 1) * kBlockSize; ++i)
+    for (int i = y * kBlockSize; i < (y + 1) * kBlockSize; ++i) {
       lines[i] = (lines[i] + arithmetic.rounding[y]) >> arithmetic.fractionBits;
+    }
   }
   return lines;
 }

@@ -10,8 +10,9 @@ int32_t KernelInverseDct::Transform(const int16_t* coefficients, uint16_t* outpu
                                     const BlockPlacement_t* placement) {
   if (!initialised) return status::kNotInitialised;
   const bool needsPlacement = size == Size::kReduced || params.outputMode == dct::kDirectPlacement;
-  if (!coefficients || !output || !blockKinds || (needsPlacement && !placement))
+  if (!coefficients || !output || !blockKinds || (needsPlacement && !placement)) {
     return status::kNullPointer;
+  }
   if (params.dequantise && !(params.lumaMatrix && params.chromaMatrix)) return status::kNullPointer;
 
   static constexpr BlockPlacement_t kUnused;

@@ -1,4 +1,5 @@
 // The full-size inverse engines: which blocks they transform, and where the samples go.
+#include <algorithm>
 #include <cstddef>
 
 #include "engines/cpu_features.h"
@@ -58,7 +59,7 @@ void PlaceBlock(const InverseCall& call, int block, BlockKind kind, ChromaOrder 
 // Planes take 10-bit samples, whatever the engine.
 constexpr int kPlaneShift8Bit = 2;
 
-// The SIMD engines read blocksPerCall kinds over and over.
+// The SIMD engines read blocksPerCall kinds over and over; 0 stands for a macroblock's eight.
 int KindPeriod(const InverseCall& call) {
   const uint32_t period = call.params.blocksPerCall;
   return period == 0 ? kBlocksPerMacroblock : std::min<uint32_t>(period, UINT16_MAX);
@@ -116,14 +117,16 @@ void Transform10Bit(const InverseCall& call, int block) {
 }
 
 void FullSize10BitPortable(const InverseCall& call) {
-  for (int block = 0; block < call.blockCount; ++block)
+  for (int block = 0; block < call.blockCount; ++block) {
     Transform10Bit<int32_t, ReadFull10BitPortable>(call, block);
+  }
 }
 
 void FullSize10BitSimd(const InverseCall& call) {
   for (int block = 0; block < call.blockCount; ++block) {
-    if (call.kinds[block % KindPeriod(call)] != BlockKind::kSkipped)
+    if (call.kinds[block % KindPeriod(call)] != BlockKind::kSkipped) {
       Transform10Bit<I32x4, ReadFull10BitSimd>(call, block);
+    }
   }
 }
 
@@ -133,8 +136,9 @@ void FullSizeWide(const InverseCall& call, int block, BlockKind kind) {
   const uint32_t signedOutput = call.params.signedOutput;
   const WorkBlock samples =
       SimdSamples(InverseWide<kFullSimd, I32x4>(ReadFullSimd(call, block, kind)), signedOutput);
-  if (!call.PlacesDirectly())
+  if (!call.PlacesDirectly()) {
     return StoreBlock(call, block, samples, signedOutput == 1 ? 0 : EntryShift(8));
+  }
 
   const bool alternating = call.Kind(4) == BlockKind::kCb && call.Kind(5) == BlockKind::kCr;
   PlaceBlock(call, block, kind,

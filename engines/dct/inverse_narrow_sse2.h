@@ -39,10 +39,12 @@ class InverseLanes {
   IMX_INLINE static void ReducedSize(const InverseCall& call) {
     for (int block = 0; block < call.blockCount;) {
       const Batch batch = NextBatch(call, block, 2 * kHalves<Words>);
-      if (batch.kind != BlockKind::kSkipped &&
-          !(batch.kind == BlockKind::kLuma ? TryReducedSize<kReducedLumaSimd>(call, batch)
-                                           : TryReducedSize<kReducedChromaSimd>(call, batch)))
-        RunWide(ReducedSizeWide, call, batch);
+      if (batch.kind != BlockKind::kSkipped) {
+        const bool stored = batch.kind == BlockKind::kLuma
+                                ? TryReducedSize<kReducedLumaSimd>(call, batch)
+                                : TryReducedSize<kReducedChromaSimd>(call, batch);
+        if (!stored) RunWide(ReducedSizeWide, call, batch);
+      }
       block = batch.last + 1;
     }
   }
@@ -160,8 +162,9 @@ class InverseLanes {
   IMX_INLINE static void StartFullSize(const InverseCall& call, Batch batch, HalfDone& result) {
     Words risk{};
     Line<Words> rows;
-    for (int row = 0; row < kBlockSize; ++row)
+    for (int row = 0; row < kBlockSize; ++row) {
       rows[row] = Dequantise(call, batch.kind, batch.first, batch.last, row, risk);
+    }
     if (call.params.mismatchControl) rows[7] ^= MismatchToggle(rows);
     for (int row = 0; row < kBlockSize; ++row) rows[row] = FullSizePrescale(rows[row], row);
     result = {HorizontalPass<kFullSimd>(rows), risk | EightPointRisk(rows), batch};

@@ -22,7 +22,8 @@ enum class Twin { kPortable, kSimd };
 // How two vertical neighbours, as entries, become one on the way to quarter size.
 using Mean = int32_t(int32_t upper, int32_t lower);
 int32_t ExactMean(int32_t upper, int32_t lower) { return (upper + lower) >> 1; }
-// The other three give whole 8-bit samples.
+// The other three give whole 8-bit samples: rounded to 8 bits, rounded to 10 bits and then cut to
+// 8, or cut to 8 bits before and after.
 int32_t RoundedMean(int32_t upper, int32_t lower) { return (upper + lower + 64) >> 7 << 6; }
 int32_t Rounded10BitMean(int32_t upper, int32_t lower) { return (upper + lower + 16) >> 7 << 6; }
 int32_t TruncatedMean(int32_t upper, int32_t lower) {
@@ -85,8 +86,9 @@ class Reducer {
                    .lineStarts = oneField ? HalfOneFieldTable : HalfBothFieldsTable};
     for (int y = 0; y < half.height; ++y) {
       const int line = oneField ? 2 * y + call.FieldParity() : y;
-      for (int x = 0; x < kHalfWidth; ++x)
+      for (int x = 0; x < kHalfWidth; ++x) {
         half.entries[y][x] = samples[line * kBlockSize + x] << EntryShift(bitDepth);
+      }
     }
     return half;
   }
@@ -145,8 +147,9 @@ class Reducer {
     const bool evenBytes = luma && size == kQuarterWidth && &LumaMean() == TruncatedMean;
     uint8_t* const destination = reinterpret_cast<uint8_t*>(call.output) + offset;
     for (int y = 0; y < thumbnail.height; ++y) {
-      for (size_t x = 0; x < size; ++x)
+      for (size_t x = 0; x < size; ++x) {
         destination[y * line + x] = (thumbnail.entries[y][x] >> 6) & (evenBytes ? 0xFE : 0xFF);
+      }
     }
   }
 

@@ -19,8 +19,9 @@ using WorkBlock = std::array<int32_t, kBlockEntries>;
 inline WorkBlock Transposed(const WorkBlock& block) {
   WorkBlock result;
   for (int row = 0; row < kBlockSize; ++row) {
-    for (int column = 0; column < kBlockSize; ++column)
+    for (int column = 0; column < kBlockSize; ++column) {
       result[column * kBlockSize + row] = block[row * kBlockSize + column];
+    }
   }
   return result;
 }
@@ -31,8 +32,9 @@ IMX_INLINE void TransformColumns(WorkBlock& block, Pass pass, int columns = kBlo
   constexpr int kLanes = sizeof(V) / sizeof(block[0]);  // NOLINT(bugprone-sizeof-expression)
   for (int column = 0; column < columns; column += kLanes) {
     Line<V> line;
-    for (int row = 0; row < kBlockSize; ++row)
+    for (int row = 0; row < kBlockSize; ++row) {
       line[row] = Load<V>(&block[row * kBlockSize + column]);
+    }
     line = pass(line, column);
     for (int row = 0; row < kBlockSize; ++row) Store(&block[row * kBlockSize + column], line[row]);
   }

@@ -153,7 +153,10 @@ void HeaderParser::ParseQuantMatrixExtension() {
   reader.Flush(1);  // load_chroma_non_intra_quantiser_matrix
 }
 
-void HeaderParser::ParseCopyrightExtension() { reader.Flush(84); }
+void HeaderParser::ParseCopyrightExtension() {
+  reader.Flush(1 + 8 + 1 + 7);     // copyright_flag, its identifier, original_or_copy, reserved
+  reader.Flush(3 + 20 + 22 + 22);  // the number, in three parts behind marker bits
+}
 
 void HeaderParser::ParsePictureCodingExtension() {
   reader.Flush(4 * 4);  // f_code

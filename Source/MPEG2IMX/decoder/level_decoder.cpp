@@ -35,8 +35,9 @@ class Track {
 
   // If the macroblock has ended, reports on it and takes the first of the waiting slices.
   IMX_INLINE void MoveOn(std::span<SliceLevels>& waiting) {
-    if (cursor < LevelAutomaton::kFinished) [[likely]]
+    if (cursor < LevelAutomaton::kFinished) [[likely]] {
       return;
+    }
     if (busy) {
       slice->endAt = reader.Position();
       slice->broken = cursor != LevelAutomaton::kFinished;

@@ -1,3 +1,4 @@
+// The row decoder: finds the slices of a macroblock row, and has them decoded side by side.
 #include <bit>
 
 #include "Source/MPEG2IMX/decoder/level_decoder.h"
@@ -18,9 +19,10 @@ uint32_t StartCodePrefixes(const uint8_t* bytes) {
 bool SearchDistantStartCode(BitReader& reader) {
   const std::span<const uint8_t> frame = reader.Frame();
   size_t byte = (reader.Position() + 7) / 8;
-  for (; byte + 34 <= frame.size(); byte += 32) {
-    const uint32_t found = StartCodePrefixes(&frame[byte]) | StartCodePrefixes(&frame[byte + 16])
-                                                                 << 16;
+  // A prefix that begins at the last of the 32 bytes reaches two further.
+  for (; byte + 32 + 2 <= frame.size(); byte += 32) {
+    const uint32_t low = StartCodePrefixes(&frame[byte]);
+    const uint32_t found = StartCodePrefixes(&frame[byte + 16]) << 16 | low;
     if (found != 0) {
       reader.MoveTo(8 * (byte + std::countr_zero(found)));
       return reader.BytesLeft() >= 4;

@@ -65,8 +65,9 @@ CodeSize CountMacroblockBitsSimd(const LevelBuffer& levels) {
   auto runs = Broadcast<I16x8>(-1);  // the DC level passes for a zero that is not counted
   for (int first = 0; first < kBlockEntries; first += kLanes) {
     dct::Line<I16x8> rows;
-    for (int block = 0; block < kLanes; ++block)
+    for (int block = 0; block < kLanes; ++block) {
       rows[block] = Load<I16x8>(&levels[block * kBlockEntries + first]);
+    }
     rows = dct::Transpose(rows);
     if (first == 0) rows[0] = I16x8{};
 
@@ -92,8 +93,9 @@ CodeSize CountMacroblockBitsSimd(const LevelBuffer& levels) {
 
 int32_t BuildMacroblockCodewords(const LevelBuffer& levels, CodewordList& list) {
   std::array<PreparedBlock, kBlocksPerMacroblock> prepared;
-  for (int block = 0; block < kBlocksPerMacroblock; ++block)
+  for (int block = 0; block < kBlocksPerMacroblock; ++block) {
     Prepare(&levels[block * kBlockEntries], prepared[block]);
+  }
 
   Codeword* next = &list[1];
   int32_t bits = 0;

@@ -78,7 +78,8 @@ int32_t FrameEncoder::Code(CodePath path) {
 
 // Codes the frame again, with every macroblock that can shrink cut by the same ratio.
 int32_t FrameEncoder::RetryFrameToFit(CodePath path, int32_t frameBits) {
-  const int32_t allowedBits = ToInt(settings.budget.bitBudget * 0.95);
+  constexpr double kShareOfBudget = 0.95;
+  const int32_t allowedBits = ToInt(settings.budget.bitBudget * kShareOfBudget);
   const double ratio = static_cast<double>(allowedBits - planner.easyBitsTotal) /
                        (frameBits - planner.easyBitsTotal);
   const auto records = store.Records();

@@ -104,8 +104,9 @@ void QuantiserPlanner::Calibrate(CodePath path) {
 }
 
 void QuantiserPlanner::RoundPlannedQuantisers() {
-  for (MacroblockRecord& record : store.Records())
+  for (MacroblockRecord& record : store.Records()) {
     record.plannedQuantiser = ToInt(record.plannedQuantiser + 1);
+  }
 }
 
 }  // namespace imx

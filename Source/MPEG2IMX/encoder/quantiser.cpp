@@ -17,8 +17,9 @@ constexpr int DcDivisor(int intraDcPrecision) { return 8 >> intraDcPrecision; }
 
 void QuantiseBlock(const int16_t* block, int16_t* levels, const IntraMatrix& matrix, int scale) {
   levels[0] = DivideRounded(block[0], DcDivisor(kIntraDcPrecision));
-  for (int position = 1; position < kBlockEntries; ++position)
+  for (int position = 1; position < kBlockEntries; ++position) {
     levels[position] = DivideRounded(16 * block[position], matrix[position] * scale);
+  }
 }
 
 CodeSize QuantiseAndCountBlock(const int16_t* block, int16_t* levels, const IntraMatrix& matrix,
@@ -60,23 +61,26 @@ void QuantiseMacroblockFloat(const CoefficientBlockBuffer& coefficients, LevelBu
 
 void Quantiser::SetMatrix(const IntraMatrix& matrix) {
   lumaMatrix = matrix;
-  for (int index = 0; index < kScaleCount; ++index)
+  for (int index = 0; index < kScaleCount; ++index) {
     lumaReciprocals[index] = ReciprocalsOf(kScales[index]);
+  }
 }
 
 // Both matrices weight the DC by 32, which halves it.
 Quantiser::Reciprocals Quantiser::ReciprocalsOf(int scale) const {
   Reciprocals reciprocals;
   reciprocals[0] = 1.0f / static_cast<float>(lumaMatrix[0]);
-  for (int position = 1; position < kBlockEntries; ++position)
+  for (int position = 1; position < kBlockEntries; ++position) {
     reciprocals[position] = 1.0f / static_cast<float>(lumaMatrix[position] * scale);
+  }
   return reciprocals;
 }
 
 void Quantiser::QuantiseMacroblock(const CoefficientBlockBuffer& coefficients, LevelBuffer& levels,
                                    int scale) const {
-  for (int entry = 0; entry < kMacroblockEntries; entry += kBlockEntries)
+  for (int entry = 0; entry < kMacroblockEntries; entry += kBlockEntries) {
     QuantiseBlock(&coefficients[entry], &levels[entry], lumaMatrix, scale);
+  }
 }
 
 }  // namespace imx

@@ -19,8 +19,9 @@ inline constexpr int kCoarsestScale = kScales.back();
 // For 0 to 112: the code of the largest scale that does not exceed the value.
 inline constexpr auto QuantiserScaleCodeTable = [] {
   std::array<uint8_t, kCoarsestScale + 1> table{};
-  for (int value = 0; value <= kCoarsestScale; ++value)
+  for (int value = 0; value <= kCoarsestScale; ++value) {
     table[value] = std::ranges::upper_bound(kScales, value) - kScales.begin();
+  }
   return table;
 }();
 

@@ -11,6 +11,8 @@ namespace {
 constexpr double kLargestRise = 4;
 // The share of the frame's deviation that one macroblock takes on.
 constexpr double kCorrection = 0.1;
+// What a macroblock keeps of its planned bits once the overrun is half their number or more.
+constexpr double kShareInLargeOverrun = 0.85;
 
 int32_t PlannedBits(const MacroblockRecord& record) { return ToInt(record.plannedBits); }
 
@@ -51,9 +53,9 @@ void RateControl::FormClasses(std::span<const MacroblockRecord> plan) {
     const double distance = PlannedBits(record) - (IsLarge(record) ? largeMean : smallMean);
     scatter += distance * distance;
   }
-  constexpr double kDistinct = 0.03;
+  constexpr double kLeastSeparation = 0.03;
   const double gap = largeMean - smallMean;
-  if (scatter == 0 || gap * gap / scatter < kDistinct) return;
+  if (scatter == 0 || gap * gap / scatter < kLeastSeparation) return;
 
   // The small class is lifted to 300 bits below the average, or by 5 % if it is there already.
   mode = Mode::kByClass;
@@ -87,7 +89,7 @@ int RateControl::ChoosePlain(const MacroblockRecord& record) const {
   const double corrected = planned - kCorrection * deviation;
   if (deviation < 0) return ChooseQuantiserFromModel(record.model, corrected);
 
-  const double target = deviation < planned / 2 ? corrected : 0.85 * planned;
+  const double target = deviation < planned / 2 ? corrected : kShareInLargeOverrun * planned;
   if (target <= 0) {
     const int nearest = NearestQuantiserScale(plannedScale);
     const int halfwayToZero = (record.zeroQuantiser - nearest) / 2;

@@ -1,5 +1,8 @@
 #include "Source/MPEG2IMX/encoder/rate_distortion.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 
 namespace imx {
@@ -10,11 +13,14 @@ using Choice = RateDistortionAllocator::Choice;
 constexpr int kCoarsestIndex = kScaleCount - 1;
 constexpr double kLargestLambda = 10000;
 constexpr int kSearchRounds = 100;
+// The share of the frame's deviation that an adjusted macroblock takes on.
+constexpr double kCorrection = 0.85;
 
 constexpr auto quantiserSquares = [] {
   std::array<int32_t, kScaleCount> squares{};
-  for (int index = 0; index < kScaleCount; ++index)
+  for (int index = 0; index < kScaleCount; ++index) {
     squares[index] = kScales[index] * kScales[index];
+  }
   return squares;
 }();
 
@@ -156,8 +162,9 @@ void RateDistortionAllocator::SearchLambda() {
   });
   const double share = static_cast<double>(target) / active;
   const double lambda = SearchTargeted(share);
-  for (int macroblock = 0; macroblock < Macroblocks(); ++macroblock)
+  for (int macroblock = 0; macroblock < Macroblocks(); ++macroblock) {
     Assign(macroblock, ChooseQuantiserRdTargeted(macroblock, lambda, share).index);
+  }
 }
 
 double RateDistortionAllocator::SearchTargeted(double share) const {
@@ -190,8 +197,9 @@ int32_t RateDistortionAllocator::AllocateQuantisersRdFromTables() {
     AssignAll(kCoarsestIndex);
   } else {
     const double lambda = SearchByWeight();
-    for (int macroblock = 0; macroblock < Macroblocks(); ++macroblock)
+    for (int macroblock = 0; macroblock < Macroblocks(); ++macroblock) {
       Assign(macroblock, ChooseQuantiserByWeight(macroblock, lambda).index);
+    }
   }
   return Macroblocks();
 }
@@ -285,7 +293,7 @@ int32_t RateDistortionAllocator::Adjust(int macroblock, const BitModel& model, i
   const RateDistortionRow& row = store.Analysis()[macroblock];
   MacroblockRecord& record = store.Records()[macroblock];
   const int scale = kScales[row.chosenIndex];
-  const int32_t target = ToInt(row.rate[row.chosenIndex] + 0.85 * deviation);
+  const int32_t target = ToInt(row.rate[row.chosenIndex] + kCorrection * deviation);
 
   double wanted = scale;
   if (target <= 0) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "Source/MPEG2IMX/encoder/frame_store.h"
 #include "Source/MPEG2IMX/encoder/macroblock_coder.h"
@@ -40,8 +39,8 @@ class RateDistortionAllocator {
     int32_t bits;
     double distortion;
   };
-  // The distortion is the measured one; the square of the scale; or that square with a slight
-  // pull towards a size.
+  // They take as distortion, in turn: the measured one, the square of the scale, and that square
+  // with a slight pull towards targetBits.
   Choice ChooseQuantiserRd(int macroblock, double lambda) const;
   Choice ChooseQuantiserByWeight(int macroblock, double lambda) const;
   Choice ChooseQuantiserRdTargeted(int macroblock, double lambda, double targetBits) const;

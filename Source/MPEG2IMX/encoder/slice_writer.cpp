@@ -16,6 +16,7 @@ constexpr int kScaleCodeBits = 5;
 // Nothing tests the output's size while writing: the block codes are kept within the bit budget,
 // and this shows that all else, the writer's overshoot included, fits the rest of the frame.
 constexpr bool OverheadFits(const VideoStandard& standard) {
+  // Start code, scale, extra_bit_slice, the two types, the scale again, and alignment.
   constexpr int kLongestSliceBesideIncrement = 32 + kScaleCodeBits + 1 + 3 + kScaleCodeBits + 7;
   constexpr int kEscapeStep = AddressIncrementCodeTable.size();
   int rowBits = 0;

@@ -16,8 +16,9 @@ namespace {
 
 Bytes FromHex(std::string_view digits) {
   Bytes bytes;
-  for (size_t i = 0; i < digits.size(); i += 2)
+  for (size_t i = 0; i < digits.size(); i += 2) {
     bytes.push_back(std::stoi(std::string(digits.substr(i, 2)), nullptr, 16));
+  }
   return bytes;
 }
 
@@ -67,8 +68,9 @@ const Format kFormats[] = {
 Bytes ExpectedHeaders(const Format& format) {
   Bytes headers = FromHex(std::string("000001B3") + format.sequenceFields);
   // The matrix lies one bit early, and every weight is below 128.
-  for (const uint8_t weight : &format.rate == &kBitRate30 ? IntraMatrix30 : IntraMatrix50)
+  for (const uint8_t weight : &format.rate == &kBitRate30 ? IntraMatrix30 : IntraMatrix50) {
     headers.push_back(weight << 1);
+  }
   const std::string vbvDelay = &format.standard == &kStandard525 ? "5DD8" : "7080";
   std::ranges::copy(FromHex("000001B5185400010080000001B800080000000001000008" + vbvDelay +
                             "000001B58FFFFB9800000001B2"),

@@ -72,8 +72,9 @@ Bytes Scene(const VideoStandard& standard, const std::function<int(int)>& noise)
       const int amplitude = noise(y / kMacroblockSize * kMbColumns + x / kMacroblockSize);
       const int chroma = 100 + (x % 2 ? Triangle(x + y, 110) : Triangle(y, 90));
       const int luma = 60 + Triangle(2 * x + y, 170) + (x / 100 + y / 75) % 2 * 50;
-      for (const int sample : {chroma, luma})
+      for (const int sample : {chroma, luma}) {
         picture.push_back(std::clamp(sample + random.Between(-amplitude, amplitude), 1, 254));
+      }
     }
   }
   return picture;

@@ -42,8 +42,9 @@ Blocks HardBlocks(int16_t low, int16_t high) {
   Random random;
   Blocks blocks(1001);
   for (size_t i = 0; i < blocks.size(); ++i) {
-    for (int16_t& sample : blocks[i])
+    for (int16_t& sample : blocks[i]) {
       sample = i % 2 ? random.Between(low, high) : random.Between(0, 1) ? low : high;
+    }
   }
   constexpr int kSigns[] = {0x00, 0xF0, 0x3C, 0x8E, 0x66, 0xB2, 0x5A, 0xAA, 0xFF, 0x0F, 0xC3, 0x71};
   for (int rows : kSigns) {
@@ -59,8 +60,9 @@ double WorstError(const Blocks& samples, const Blocks& zigZag) {
   double worst = 0;
   for (size_t block = 0; block < samples.size(); ++block) {
     const RealBlock exact = ReferenceForward(samples[block]);
-    for (int i = 0; i < kBlockEntries; ++i)
+    for (int i = 0; i < kBlockEntries; ++i) {
       worst = std::max(worst, std::abs(zigZag[block][InverseZigZagTable[i]] - exact[i]));
+    }
   }
   return worst;
 }
@@ -124,8 +126,9 @@ TEST(ForwardDct, EachKernelHasItsOwnOrderWithoutZigZag) {
 
   const Block transposed = Forward(Base8(), kQ14, samples, false)[0];
   constexpr int kReversed[] = {0, 4, 2, 6, 1, 5, 3, 7};
-  for (int i = 0; i < kBlockEntries; ++i)
+  for (int i = 0; i < kBlockEntries; ++i) {
     EXPECT_EQ(transposed[i % 8 * 8 + kReversed[i / 8]], q14[InverseZigZagTable[i]]);
+  }
 }
 
 TEST(ForwardDct, Q14Sse2DividesByTheTableOfEachKind) {

@@ -157,8 +157,9 @@ TEST(InverseDct, NarrowKernelsGiveTheResultsOfTheWideForm) {
     // The output lies one block before the input, and so over most of it.
     const int count = random.Between(1, 11);
     std::vector<Block> input(count + 1);
-    for (int n = 0; n < count; ++n)
+    for (int n = 0; n < count; ++n) {
       FillNearOverflow(random, input[n + 1], call.kinds[n % 8] == kLuma ? luma : chroma);
+    }
 
     // Only the wide form takes zig-zag order.
     const auto toScan = [](const Block& block) {

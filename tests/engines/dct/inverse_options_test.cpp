@@ -61,8 +61,9 @@ TEST(InverseDct, KindsChooseTheMatrixAndRepeatForEachMacroblock) {
       Call single;
       single.Weigh(kind == kLuma ? luma : chroma).kinds[0] = kind == kLuma ? kLuma : kCb;
       Block expected = input[n];
-      if (kind != kSkipped || !(engine.simd || engine.reduced))
+      if (kind != kSkipped || !(engine.simd || engine.reduced)) {
         single.Run(engine, input[n].data(), expected.data(), 1);
+      }
       EXPECT_EQ(output[n], expected) << engine.name << ", block " << n;
     }
   }

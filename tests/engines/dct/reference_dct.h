@@ -35,8 +35,9 @@ template <class Values>
 RealBlock RowsToColumns(const Values& in, const Basis& basis, bool inverse) {
   RealBlock out{};
   for (int i = 0; i < kBlockEntries; ++i) {
-    for (int k = 0, n = i / 8; k < kBlockSize; ++k)
+    for (int k = 0, n = i / 8; k < kBlockSize; ++k) {
       out[i] += in[i % 8 * 8 + k] * (inverse ? basis[k][n] : basis[n][k]);
+    }
   }
   return out;
 }
@@ -53,8 +54,9 @@ RealBlock ReferenceInverse(const Values& coefficients, const Basis& horizontal =
 // Such blocks gather their energy in few coefficients, and so come closest to every overflow.
 inline Block TwoLevelBlock(int rowMask, int columnMask, int16_t low, int16_t high) {
   Block block;
-  for (int i = 0; i < kBlockEntries; ++i)
+  for (int i = 0; i < kBlockEntries; ++i) {
     block[i] = (rowMask >> i / 8 ^ columnMask >> i % 8) & 1 ? high : low;
+  }
   return block;
 }
 

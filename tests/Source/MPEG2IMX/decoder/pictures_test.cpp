@@ -170,8 +170,9 @@ TEST_P(Decoding, TenBitRastersHoldTheSamePicture) {
   Bytes planes(kLines * kPitch * 5 / 4, GuardedBuffer::kUntouched);
   for (const size_t field : {0, 1}) {
     uint8_t* twoBitPlane = &planes[field * planes.size() / 2];
-    for (size_t row = 0; row < kLines / 2; ++row)
+    for (size_t row = 0; row < kLines / 2; ++row) {
       std::fill_n(twoBitPlane + row * kPitch / 4, kRow / 4, 0);
+    }
     PlaceField(picture, field, twoBitPlane + kLines / 2 * kPitch / 4, kPitch);
   }
   format.componentType = DF_ComponentType_t::k10Bit2_8;

@@ -88,8 +88,9 @@ TEST_F(Planner, SolutionHasOneMarginalCostAndIsScaledToTheTarget) {
   const auto marginal = [](const MacroblockRecord& r) {
     return 2 * r.plannedQuantiser * r.plannedQuantiser / (r.model.modelSlope * r.plannedBits);
   };
-  for (int mb = 3; mb < kMacroblocks; ++mb)
+  for (int mb = 3; mb < kMacroblocks; ++mb) {
     EXPECT_NEAR(marginal(Record(mb)) / marginal(Record(2)), 1, 1e-9);
+  }
   EXPECT_NEAR(plannedBits() / available, 1, 0.02);
 
   const double unscaled = plannedBits();
@@ -123,8 +124,9 @@ TEST_F(Planner, CalibrationBendsAModelThatMissesByMoreThan25Bits) {
                             : planner.CalibrateQuantiserModel();
     EXPECT_NEAR(Record(10).model.BitsAt(std::log(10)), SizeAt(10, 10, path).totalBits, 0.01);
     EXPECT_NEAR(Record(12).model.BitsAt(std::log(2)), SizeAt(12, 2, path).totalBits, 0.01);
-    for (const int mb : {11, 13})
+    for (const int mb : {11, 13}) {
       EXPECT_EQ(Record(mb).model.modelSlope, before[mb].model.modelSlope);
+    }
   }
 }
 
@@ -141,8 +143,9 @@ MacroblockRecord Planned(double size, double scale, double bits) {
 TEST(RateControl, ChoosesTheScaleWhoseBitsAreNearest) {
   const BitModel model{std::log(12'000), -1};
   for (const auto& [target, scale] :
-       {std::pair{20'000, 1}, {8999, 2}, {9001, 1}, {1340, 10}, {1360, 8}, {115, 112}, {-5, 112}})
+       {std::pair{20'000, 1}, {8999, 2}, {9001, 1}, {1340, 10}, {1360, 8}, {115, 112}, {-5, 112}}) {
     EXPECT_EQ(ChooseQuantiserFromModel(model, target), scale) << target;
+  }
 }
 
 TEST(RateControl, CorrectsTheDeviationWithinLimits) {
@@ -255,8 +258,9 @@ TEST_F(Allocator, SearchesLandJustUnderTheTarget) {
       targeted ? allocator.SearchLambda() : void(allocator.AllocateQuantisersRdFromTables());
       return AssignedBits();
     };
-    for (const int32_t target : {10'000, 25'000})
+    for (const int32_t target : {10'000, 25'000}) {
       EXPECT_NEAR(search(target), target * 0.995, target * 0.005);
+    }
     EXPECT_EQ(search(allocator.finestScaleBits + 1), allocator.finestScaleBits);
     search(100);
     for (int mb = 0; mb < kMacroblocks; ++mb) EXPECT_EQ(Record(mb).quantiserScale, 112);

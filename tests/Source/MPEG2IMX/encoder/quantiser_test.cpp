@@ -11,16 +11,18 @@ namespace imx {
 namespace {
 
 TEST(QuantiserScales, OtherValuesFindAScale) {
-  for (const auto& [value, code] : {std::pair{0, 0}, {9, 8}, {27, 16}, {28, 17}, {112, 31}})
+  for (const auto& [value, code] : {std::pair{0, 0}, {9, 8}, {27, 16}, {28, 17}, {112, 31}}) {
     EXPECT_EQ(QuantiserScaleCodeTable[value], code);
+  }
   for (const auto& [value, scale] : {std::pair{9.0, 8},
                                      {9.1, 10},
                                      {0.5, 1},
                                      {24.0, 24},
                                      {108.5, 112},
                                      {1e300, 112},
-                                     {std::nan(""), 1}})
+                                     {std::nan(""), 1}}) {
     EXPECT_EQ(NearestQuantiserScale(value), scale) << value;
+  }
 }
 
 TEST(Quantiser, EveryFormFollowsItsRule) {
@@ -46,8 +48,9 @@ TEST(Quantiser, EveryFormFollowsItsRule) {
       QuantiseMacroblockFloat(coefficients, levels[2], kIntraDcPrecision, matrix, scale);
       quantiser.QuantiseMacroblockSimd(coefficients, levels[3], scale);
       quantiser.QuantiseMacroblockSse2(coefficients, levels[4], scale);
-      for (int form = 0; form < 5; ++form)
+      for (int form = 0; form < 5; ++form) {
         EXPECT_TRUE(levels[form] == (form < 3 ? awayFromZero : toEven)) << form << " at " << scale;
+      }
     }
   }
 }

@@ -92,8 +92,9 @@ TEST(SourceRaster, ConvertsAMacroblockWithoutAFormatter) {
     expected.fill(-127);
     if (c.space == kRgb) std::fill(expected.begin() + 4 * 64, expected.end(), 0);
     int sample = 0;
-    for (const int entry : {3 * 64 + 8 + 2, 6 * 64 + 8 + 5, 3 * 64 + 8 + 3, 7 * 64 + 8 + 5})
+    for (const int entry : {3 * 64 + 8 + 2, 6 * 64 + 8 + 5, 3 * 64 + 8 + 3, 7 * 64 + 8 + 5}) {
       expected[entry] = c.yCbYCr[sample++] - 128;
+    }
     EXPECT_EQ(blocks, expected);
   }
 }
@@ -102,8 +103,9 @@ TEST(SourceRaster, PrefersFieldDctWhenTheFieldsDifferEnough) {
   // Under a ramp with a variance of 85, fields that differ by 4 give 4 / 89, and by 5, 6.25 / 91.
   const auto prefers = [](int slope, int fieldStep) {
     std::array<int16_t, 256> luma;
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 256; ++i) {
       luma[i] = (i << 8 & 0x7F00) + i % 16 * slope + i / 16 % 2 * fieldStep;
+    }
     return PreferFieldDct(luma);
   };
   EXPECT_FALSE(prefers(0, 0));

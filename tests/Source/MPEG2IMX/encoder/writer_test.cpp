@@ -28,8 +28,9 @@ std::string Written(auto write) {
   BitWriter writer(buffer.Data());
   write(writer);
   std::string bits;
-  for (const uint8_t byte : buffer.Bytes().first(writer.BytesWritten() + 1))
+  for (const uint8_t byte : buffer.Bytes().first(writer.BytesWritten() + 1)) {
     bits += Binary(byte, 8);
+  }
   return bits.substr(0, writer.BitsWritten());
 }
 
@@ -156,8 +157,9 @@ TEST(BlockCodes, EveryCounterAgreesWithWhatIsWritten) {
     EXPECT_EQ(BuildMacroblockCodewords(levels, list), bits);
 
     LevelBuffer dcOnly{};
-    for (int entry = 0; entry < kMacroblockEntries; entry += kBlockEntries)
+    for (int entry = 0; entry < kMacroblockEntries; entry += kBlockEntries) {
       dcOnly[entry] = levels[entry];
+    }
     for (const CodeSize& size : {CountMacroblockBits(levels), CountMacroblockBitsSimd(levels)}) {
       EXPECT_EQ(size.totalBits, bits);
       EXPECT_EQ(size.FloorBits(), BuildMacroblockCodewords(dcOnly, list));
