@@ -10,13 +10,19 @@
 
 namespace imx {
 
+// The counts are relaxed, lest they put the plug-in's threads in order and so hide their races from
+// ThreadSanitizer.
 struct HostLedger {
   std::atomic<int32_t> liveObjects = 0;
   std::atomic<int64_t> calls = 0;
   std::atomic<int64_t> failingCall = 0;
 
+  int32_t CountObjects(int32_t change) {
+    return liveObjects.fetch_add(change, std::memory_order_relaxed) + change;
+  }
+
   // Counts a call, and says whether it is the one that must fail.
-  bool FailsNow() { return ++calls == failingCall; }
+  bool FailsNow() { return calls.fetch_add(1, std::memory_order_relaxed) + 1 == failingCall; }
 };
 
 // An object with the given interfaces, the first of which is its identity. It starts with one
@@ -24,8 +30,8 @@ struct HostLedger {
 template <class Primary, class... Others>
 class HostObject : public Primary, public Others... {
  public:
-  explicit HostObject(HostLedger& owner) : ledger(owner) { ++ledger.liveObjects; }
-  virtual ~HostObject() { --ledger.liveObjects; }
+  explicit HostObject(HostLedger& owner) : ledger(owner) { ledger.CountObjects(1); }
+  virtual ~HostObject() { ledger.CountObjects(-1); }
 
   int32_t QueryInterface(const Guid& iid, void** out) final {
     *out = nullptr;

@@ -42,8 +42,8 @@ class StandInHost final : public IQOBComponentFactory {
   }
 
   int32_t QueryInterface(const Guid& iid, void** out) override;
-  uint32_t AddRef() override { return ++ledger.liveObjects; }
-  uint32_t Release() override { return --ledger.liveObjects; }
+  uint32_t AddRef() override { return ledger.CountObjects(1); }
+  uint32_t Release() override { return ledger.CountObjects(-1); }
   int32_t CreateInstance(const Guid& classId, IQOBUnknown* outer, const Guid& iid,
                          void** out) override;
 

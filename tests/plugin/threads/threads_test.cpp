@@ -1,16 +1,17 @@
 // Components on threads of their own share nothing that changes. Also run under ThreadSanitizer.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <latch>
 #include <thread>
 
-#include "tests/plugin/loaded_plugin.h"
+#include "host/session.h"
 #include "tests/support/media.h"
 
 namespace imx::test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Threads = LoadedPlugin;
 
 // One of each family of formatters.
 constexpr std::array kPixels = {"uyvy", "uyvy-8+2", "yuyv-2.14", "uyvy-float",
@@ -40,7 +41,9 @@ std::array<Bytes, kPixels.size()> RunComponent(const RunningPlugin& plugin, size
   return outputs;
 }
 
-TEST_F(Threads, EightComponentsAtOnceGiveTheBytesOfOne) {
+TEST(Threads, EightComponentsAtOnceGiveTheBytesOfOne) {
+  StandInHost host;  // without a listener, whose lock would put the threads in order
+  const PluginLibrary library;
   const RunningPlugin plugin(host, library.Entries());
   // The threads go first, so that they also meet whatever is set up on first use.
   std::array<std::array<Bytes, kPixels.size()>, 8> outputs;
