@@ -9,22 +9,34 @@
 namespace imx {
 
 // (code x factor - offset) >> shift.
-struct CodeToWord {
-  int64_t factor;
-  int64_t offset;
-  int shift;
+class CodeToWord {
+ public:
+  consteval CodeToWord(int64_t codeFactor, int64_t codeOffset, int sumShift)
+      : factor(codeFactor), offset(codeOffset), shift(sumShift), laneFactor(factor << 17 >> shift) {
+    // Scaled until its shift is 16, the sum is (half the code) x laneFactor - scaledOffset. Adding
+    // `lead` to the half raises the offset by lead x laneFactor, and some lead brings it so near a
+    // multiple of 65536 that no product can tell the difference.
+    const int64_t productStep = laneFactor & -laneFactor;
+    int64_t scaledOffset = offset << 16 >> shift;
+    for (; (-scaledOffset & 0xFFFF) >= productStep; scaledOffset += laneFactor) ++lead;
+    laneOffset = (scaledOffset + 0xFFFF) >> 16;
+  }
 
   constexpr int32_t operator()(int32_t code) const { return (code * factor - offset) >> shift; }
 
-  // Drops the code's lowest bit. The same sum, scaled until the shift is 16, is the high half of
-  // a product, less the high half of the offset and a borrow from the low halves.
-  IMX_INLINE U16x8 operator()(U16x8 codes) const {
-    const U16x8 half = codes >> 1;
-    const auto scaledFactor = Broadcast<U16x8>((factor << 17) >> shift);
-    const int64_t scaledOffset = (offset << 16) >> shift;
-    const U16x8 borrow = As<uint16_t>(half * scaledFactor < static_cast<uint16_t>(scaledOffset));
-    return MulHigh(half, scaledFactor) - static_cast<uint16_t>(scaledOffset >> 16) + borrow;
+  // Drops the code's lowest bit.
+  template <UnsignedWords V>
+  IMX_INLINE V operator()(V codes) const {
+    return MulHigh((codes >> 1) + lead, Broadcast<V>(laneFactor)) - laneOffset;
   }
+
+ private:
+  int64_t factor;
+  int64_t offset;
+  int shift;
+  uint16_t laneFactor;
+  uint16_t laneOffset = 0;
+  uint16_t lead = 0;  // below 32768 for both conversions, so the sum fits a lane
 };
 
 inline constexpr CodeToWord kLumaWord{1197, 4900743, 12};

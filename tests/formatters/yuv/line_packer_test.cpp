@@ -485,5 +485,13 @@ TEST(YCbCrLinePackers, GiveKnownWords) {
   EXPECT_EQ(word, -8192);
 }
 
+TEST(Words2_14, LanesAgreeWithTheFormulaForEveryCode) {
+  for (const CodeToWord& toWord : {kLumaWord, kChromaWord}) {
+    for (int code = 0; code <= 0xFFFF; ++code) {
+      ASSERT_EQ(static_cast<int16_t>(toWord(Broadcast<U16x8>(code))[0]), toWord(code & ~1)) << code;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace imx::test
