@@ -21,15 +21,13 @@ class Rematrix {
   // A colour space that is not YCbCr leaves the samples as they are, but for the clamp.
   constexpr explicit Rematrix(DF_ColorSpace_t target) {
     if (target == DF_ColorSpace_t::kYCbCr709) {
-      luma = {15145, 27255};
-      cb = {4886, 30046};
-      cr = {19674, 6639};
-      sign = 1;
+      luma = Subtracted(15145, 27255, kLumaShift);
+      cb = Added(4886, 30046, kChromaShift);
+      cr = Added(19674, 6639, kChromaShift);
     } else if (target == DF_ColorSpace_t::kYCbCr601) {
-      luma = {13017, 25126};
-      cb = {2660, 29007};
-      cr = {18993, 4352};
-      sign = -1;
+      luma = Added(13017, 25126, kLumaShift);
+      cb = Subtracted(2660, 29007, kChromaShift);
+      cr = Subtracted(18993, 4352, kChromaShift);
     }
   }
 
@@ -39,11 +37,11 @@ class Rematrix {
     constexpr int32_t kCentre = 1 << (kBits - 1);
     const auto correction = [&](Weights weights, int shift) {
       const int32_t sum = weights.ofCb * (pair.cb - kCentre) + weights.ofCr * (pair.cr - kCentre);
-      return sign * ((sum + (1 << (shift - 1))) >> shift);
+      return (sum + weights.rounding) >> shift;
     };
     const auto limit = [](int32_t sample) { return std::clamp(sample, 0, 2 * kCentre - 1); };
     const int32_t lumaCorrection = correction(luma, kLumaShift);
-    return {limit(pair.y0 - lumaCorrection), limit(pair.y1 - lumaCorrection),
+    return {limit(pair.y0 + lumaCorrection), limit(pair.y1 + lumaCorrection),
             limit(pair.cb + correction(cb, kChromaShift)),
             limit(pair.cr + correction(cr, kChromaShift))};
   }
@@ -55,14 +53,14 @@ class Rematrix {
     const I16x8 v = As<int16_t>(pixels.cr) - kCentre;
     const auto correction = [&](Weights weights, int shift) {
       const I16x8 factors = BroadcastPair(weights.ofCb, weights.ofCr);
-      const I32x4 low = MulAddPairs(InterleaveLow(u, v), factors) + (1 << (shift - 1));
-      const I32x4 high = MulAddPairs(InterleaveHigh(u, v), factors) + (1 << (shift - 1));
-      return PackSigned(low >> shift, high >> shift) * sign;
+      const I32x4 low = MulAddPairs(InterleaveLow(u, v), factors) + weights.rounding;
+      const I32x4 high = MulAddPairs(InterleaveHigh(u, v), factors) + weights.rounding;
+      return PackSigned(low >> shift, high >> shift);
     };
     const auto corrected = [](U16x8 samples, I16x8 by) {
       return As<uint16_t>(Clamp(As<int16_t>(samples) + by, 0, 2 * kCentre - 1));
     };
-    const I16x8 lumaCorrection = -correction(luma, kLumaShift);
+    const I16x8 lumaCorrection = correction(luma, kLumaShift);
     return {corrected(pixels.left, InterleaveLow(lumaCorrection, lumaCorrection)),
             corrected(pixels.right, InterleaveHigh(lumaCorrection, lumaCorrection)),
             corrected(pixels.cb, correction(cb, kChromaShift)),
@@ -70,18 +68,26 @@ class Rematrix {
   }
 
  private:
-  // Magnitudes: the sum is rounded before it gets its sign.
   struct Weights {
     int16_t ofCb = 0;
     int16_t ofCr = 0;
+    int32_t rounding = 0;
   };
+
+  // A correction is rounded before it gets its sign, so halves go up in one and down in the other.
+  static constexpr Weights Added(int16_t ofCb, int16_t ofCr, int shift) {
+    return {ofCb, ofCr, 1 << (shift - 1)};
+  }
+  static constexpr Weights Subtracted(int16_t ofCb, int16_t ofCr, int shift) {
+    return {static_cast<int16_t>(-ofCb), static_cast<int16_t>(-ofCr), (1 << (shift - 1)) - 1};
+  }
+
   static constexpr int kLumaShift = 17;
   static constexpr int kChromaShift = 18;
 
   Weights luma;
   Weights cb;
   Weights cr;
-  int16_t sign = 0;
 };
 
 }  // namespace imx
