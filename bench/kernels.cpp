@@ -185,8 +185,12 @@ void AddDecoderKernels(const Clip& clip) {
            });
 
   const auto addWriter = [&clip](std::string_view name, const RasterFormat_t& raster) {
-    AddForms("kernel/write/" + std::string(name), {kPortable, kSse2},
-             [&clip, raster](State& state, CodePath path) { Write(state, clip, path, raster); });
+    const std::string fullName = "kernel/write/" + std::string(name);
+    const auto run = [&clip, raster](State& state, CodePath path) {
+      Write(state, clip, path, raster);
+    };
+    AddForms(fullName, {kPortable, kSse2}, run);
+    if (raster.colorSpace == DF_ColorSpace_t::kRgb) AddForms(fullName, {kAvx2}, run);
   };
   for (const PixelFormat& pixels : PixelFormatTable)
     addWriter(pixels.name, CodedRaster(pixels.name));

@@ -77,6 +77,27 @@ IMX_INLINE void StoreLow(void* address, V v) {
   Store(address, As<uint64_t>(v)[0]);
 }
 
+template <class V>
+inline constexpr int kHalves = sizeof(V) / 16;
+
+// Each half to an address of its own; a 16-byte vector has only the first.
+template <class V>
+IMX_INLINE void StoreHalves(void* first, [[maybe_unused]] void* second, V v) {
+#ifdef __AVX2__
+  _mm256_storeu2_m128i(static_cast<__m128i_u*>(second), static_cast<__m128i_u*>(first),
+                       reinterpret_cast<__m256i>(v));
+#else
+  Store(first, v);
+#endif
+}
+
+// Two 16-byte vectors as the halves of a 32-byte V.
+template <class V, class Half>
+IMX_INLINE V JoinHalves(Half first, Half second) {
+  return reinterpret_cast<V>(
+      __builtin_shufflevector(As<uint64_t>(first), As<uint64_t>(second), 0, 1, 2, 3));
+}
+
 #ifdef __AVX2__
 #define IMX_AVX2_ONLY(...) __VA_ARGS__
 #else
@@ -170,6 +191,12 @@ IMX_INLINE V EvenLanes(V a, V b) {
 template <class V>
 IMX_INLINE V OddLanes(V a, V b) {
   return As<LaneOf<V>>(PackSigned(As<int32_t>(a) >> 16, As<int32_t>(b) >> 16));
+}
+
+// One instruction, from memory too; the compiler's own ways to fill a vector take about three.
+template <int kLane>
+IMX_INLINE U16x8 WithLane(U16x8 v, uint16_t value) {
+  return As<uint16_t>(_mm_insert_epi16(reinterpret_cast<__m128i>(v), value, kLane));
 }
 
 // The top bit of each byte, lane 0 lowest: the result of a comparison as a set.

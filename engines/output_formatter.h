@@ -8,6 +8,7 @@
 #include <span>
 
 #include "engines/aligned_buffer.h"
+#include "engines/cpu_features.h"
 #include "engines/formatter.h"
 
 namespace imx {
@@ -119,6 +120,7 @@ class CDCTOutputFormatter : public Formatter, public LineGeometry {
   void FreeLineBuffers();
 
   bool initialised = false;
+  const InstructionSet instructionSet = BestInstructionSet();  // for the writers built twice
 
   // Left by the YCbCr writers: the places of Y0, Cb, Y1 and Cr within a pixel pair.
   ComponentPositions componentPositions{};

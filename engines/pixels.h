@@ -56,15 +56,17 @@ struct RgbPixel {
   bool operator==(const RgbPixel&) const = default;
 };
 
-struct RgbLanes {
-  U16x8 red;
-  U16x8 green;
-  U16x8 blue;
+template <class V>
+struct RgbLanesOf {
+  V red;
+  V green;
+  V blue;
 
   template <class Function>
-  IMX_INLINE RgbLanes Map(Function function) const {
+  IMX_INLINE RgbLanesOf Map(Function function) const {
     return {function(red), function(green), function(blue)};
   }
 };
+using RgbLanes = RgbLanesOf<U16x8>;
 
 }  // namespace imx

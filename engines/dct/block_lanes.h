@@ -12,9 +12,6 @@
 namespace imx::dct {
 
 template <class V>
-inline constexpr int kHalves = sizeof(V) / 16;
-
-template <class V>
 IMX_INLINE V LoadHalves(const void* first, [[maybe_unused]] const void* second) {
 #ifdef __AVX2__
   return reinterpret_cast<V>(_mm256_set_m128i(Load<__m128i>(second), Load<__m128i>(first)));
@@ -30,16 +27,6 @@ IMX_INLINE V LoadRepeated(const void* address) {
   return reinterpret_cast<V>(_mm256_broadcastsi128_si256(Load<__m128i>(address)));
 #else
   return Load<V>(address);
-#endif
-}
-
-template <class V>
-IMX_INLINE void StoreHalves(void* first, [[maybe_unused]] void* second, V v) {
-#ifdef __AVX2__
-  _mm256_storeu2_m128i(static_cast<__m128i_u*>(second), static_cast<__m128i_u*>(first),
-                       reinterpret_cast<__m256i>(v));
-#else
-  Store(first, v);
 #endif
 }
 

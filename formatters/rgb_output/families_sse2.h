@@ -15,7 +15,10 @@ struct RgbUCharTargetLanes : RgbUCharTarget {
 };
 
 struct RgbUShort10_6TargetLanes : RgbUShort10_6Target {
-  IMX_INLINE static U16x8 FromWords(U16x8 levels) { return levels & 0xFFC0; }
+  template <class V>
+  IMX_INLINE static V FromWords(V levels) {
+    return levels & 0xFFC0;
+  }
   IMX_INLINE static U16x8 FromBlock(U16x8 samples, int /*bitDepth*/) {
     return (samples + 8) >> 4 << 6;
   }
@@ -23,12 +26,18 @@ struct RgbUShort10_6TargetLanes : RgbUShort10_6Target {
 
 // For the line packers, whose levels need no more scaling.
 struct RgbShortTargetLanes : RgbShortTarget {
-  IMX_INLINE static U16x8 FromWords(U16x8 levels) { return levels; }
+  template <class V>
+  IMX_INLINE static V FromWords(V levels) {
+    return levels;
+  }
 };
 
 // For macroblocks: 8-bit levels x 256 become x 257.
 struct StretchedRgbShortTargetLanes : RgbShortTarget {
-  IMX_INLINE static U16x8 FromWords(U16x8 levels) { return AddSaturated(levels, levels >> 8); }
+  template <class V>
+  IMX_INLINE static V FromWords(V levels) {
+    return AddSaturated(levels, levels >> 8);
+  }
   IMX_INLINE static U16x8 FromBlock(U16x8 samples, int bitDepth) {
     if (bitDepth == 10) samples = As<uint16_t>(Clamp(As<int16_t>(samples), 0, kLargestBlockSample));
     return AddSaturated(samples << 2, samples >> 6);
@@ -36,7 +45,10 @@ struct StretchedRgbShortTargetLanes : RgbShortTarget {
 };
 
 struct RgbUShort2_14TargetLanes : RgbUShort2_14Target {
-  IMX_INLINE static U16x8 FromWords(U16x8 levels) { return kLumaWord(levels); }
+  template <class V>
+  IMX_INLINE static V FromWords(V levels) {
+    return kLumaWord(levels);
+  }
   IMX_INLINE static U16x8 FromBlock(U16x8 samples, int bitDepth) {
     return FromWords(RgbUShort10_6TargetLanes::FromBlock(samples, bitDepth));
   }

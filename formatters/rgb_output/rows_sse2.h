@@ -101,11 +101,11 @@ void PackSemiPlanarRowSse2(const PackerRow& row) {
     return matrix.Terms(As<uint32_t>(InterleaveLow(pairs, pairs)));
   };
   const auto convertEight = [&](uint32_t x) {
-    const TermLanes own = terms(x / 2);
-    const TermLanes next = terms(x / 2 + 1);
-    TermLanes first;
-    TermLanes second;
-    for (const auto component : {&TermLanes::red, &TermLanes::green, &TermLanes::blue}) {
+    const TermLanes<> own = terms(x / 2);
+    const TermLanes<> next = terms(x / 2 + 1);
+    TermLanes<> first;
+    TermLanes<> second;
+    for (const auto component : {&TermLanes<>::red, &TermLanes<>::green, &TermLanes<>::blue}) {
       const I32x4 mean = (own.*component + next.*component + 1) >> 1;
       first.*component = InterleaveLow(own.*component, mean);
       second.*component = InterleaveHigh(own.*component, mean);

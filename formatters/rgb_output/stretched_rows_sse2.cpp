@@ -15,12 +15,12 @@ constexpr size_t kPixelBytes = 8;
 // 257 x (chroma - 128) does not fit a word, so the terms of 256 x (chroma - 128) are scaled
 // instead.
 struct StretchingMatrix {
-  TermLanes Terms(U32x4 pairs) const {
+  TermLanes<> Terms(U32x4 pairs) const {
     const auto [red, green, blue] = matrix.Terms(pairs);
     return {red + (red >> 8), green + (green >> 8), blue + (blue >> 8)};
   }
 
-  MatrixLanes matrix;
+  MatrixLanes<> matrix;
 };
 
 std::array<RgbGroup, 2> YCbCr8ToRgb16x32(const PackerRow& row, uint32_t x,

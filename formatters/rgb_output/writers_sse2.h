@@ -13,6 +13,23 @@
 
 namespace imx {
 
+template <class Family, class V>
+IMX_INLINE void ConvertLines(const Formatter& format, const WriteCall& call, const LinePlan& plan) {
+  constexpr size_t kPixelBytes = 4 * sizeof(typename Family::Sample);
+  const bool alphaFirst = format.componentOrder == DF_ColorComponentOrder_t::kArgb;
+  const MatrixLanes<V> matrix(YCbCrToRgbMatrixTable[format.rgbMatrix601]);
+  auto* const origin = static_cast<uint8_t*>(call.destination);
+  ForEachBlockLine<YCbCrBlockLine>(
+      format, call, plan, [&](const YCbCrBlockLine& samples, const PlannedLine& line, size_t x) {
+        const PixelLanes words = samples.Lanes().Map([](U16x8 v) { return v << 2; });
+        StoreGroup<Family, V>(origin + line.offset + x * kPixelBytes,
+                              YCbCrToRgb16x16<Family, V>(words, matrix), alphaFirst);
+      });
+}
+
+template <class Family>
+void ConvertLinesAvx2(const Formatter& format, const WriteCall& call, const LinePlan& plan);
+
 template <class Family>
 int32_t WriteRgbLanes(CDCTOutputFormatter& formatter, const WriteCall& call,
                       std::optional<ChromaMean> prepass) {
@@ -20,14 +37,15 @@ int32_t WriteRgbLanes(CDCTOutputFormatter& formatter, const WriteCall& call,
   if (!OffsetsWithAlpha(formatter.componentOrder)) return status::kNotSupported;
   if (const int32_t result = PrepareChroma(formatter, call, prepass)) return result;
 
-  const bool alphaFirst = formatter.componentOrder == DF_ColorComponentOrder_t::kArgb;
-  const MatrixLanes matrix(YCbCrToRgbMatrixTable[formatter.rgbMatrix601]);
-  ForEachRgbLine<Family, YCbCrBlockLine>(
-      formatter, call, 4, WideRule::kFoldFields,
-      [&](const YCbCrBlockLine& line, uint8_t* destination) {
-        const PixelLanes words = line.Lanes().Map([](U16x8 samples) { return samples << 2; });
-        StoreGroup<Family>(destination, YCbCrToRgb16x16<Family>(words, matrix), alphaFirst);
-      });
+  const LinePlan& plan =
+      formatter.PlanLines(*call.params, {.samplesPerPixel = 4,
+                                         .sampleBytes = sizeof(typename Family::Sample),
+                                         .wide = WideRule::kFoldFields});
+  if (formatter.instructionSet == InstructionSet::kAvx2) {
+    ConvertLinesAvx2<Family>(formatter, call, plan);
+  } else {
+    ConvertLines<Family, U16x8>(formatter, call, plan);
+  }
   return status::kOk;
 }
 

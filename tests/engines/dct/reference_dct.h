@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <numbers>
 
-#include "engines/cpu_features.h"
 #include "engines/scan_order.h"
+#include "tests/support/instruction_sets.h"
 
 namespace imx::test {
 
@@ -66,13 +66,5 @@ inline Block Reordered(const Block& raster, const CoefficientOrder& positions) {
   for (int i = 0; i < kBlockEntries; ++i) block[positions[i]] = raster[i];
   return block;
 }
-
-// Engines configured during its lifetime go no further than the given instruction set.
-struct InstructionSetLimit {
-  explicit InstructionSetLimit(InstructionSet limit) { LimitInstructionSet(limit); }
-  ~InstructionSetLimit() { LimitInstructionSet(InstructionSet::kAvx2); }
-};
-
-inline constexpr InstructionSet kInstructionSets[] = {InstructionSet::kSse2, InstructionSet::kAvx2};
 
 }  // namespace imx::test

@@ -5,6 +5,7 @@
 
 #include "formatters/rgb_output/colour_matrices.h"
 #include "tests/formatters/rgb_output/rgb_output_support.h"
+#include "tests/support/instruction_sets.h"
 #include "tests/support/random.h"
 
 namespace imx::test {
@@ -121,6 +122,24 @@ TEST(RgbMacroblock, SimdWritersAreExactForEverySampleOfFourteenBits) {
                   PlainSimdColour(family, in, pixel / 16, pixel % 16, YCbCrToRgbMatrixTable[bt601]))
             << family << ' ' << pixel;
       }
+    }
+  }
+}
+
+TEST(RgbMacroblock, BothInstructionSetsWriteTheSamePixels) {
+  Random random;
+  for (const Family family : kFamilies) {
+    for (int round = 0; round < 40; ++round) {
+      FormatterInfo_t info = ArgbInfo(16, 16, round % 2 != 0);
+      if (round % 4 < 2) info.componentOrder = Order::kBgra;
+      const Macroblock in = RandomMacroblock(random, 16383, 1);
+      const auto written = [&](InstructionSet set) {
+        const InstructionSetLimit limit(set);
+        const GuardedBuffer raster(4 * 256 * SampleBytes(family), 1);
+        EXPECT_EQ(Write(*Make(family, kSimd, kPlain, info), in, raster.Data()), 0);
+        return raster.Copy();
+      };
+      ASSERT_EQ(written(InstructionSet::kSse2), written(InstructionSet::kAvx2)) << family;
     }
   }
 }
