@@ -78,7 +78,9 @@ struct YuvV210 : YCbCrFormat<1> {
   template <size_t kFirst, size_t kStep, size_t... kLane>
   IMX_INLINE static U16x8 Gather(const uint8_t* words, std::index_sequence<kLane...> /*lanes*/) {
     constexpr auto kSlot = [](size_t lane) { return kFirst + kStep * lane; };
-    const U16x8 bytes{Load<uint16_t>(words + kSlot(kLane) / 3 * 4 + kSlot(kLane) % 3)...};
+    constexpr auto kByte = [](size_t slot) { return slot / 3 * 4 + slot % 3; };
+    U16x8 bytes{};
+    ((bytes = WithLane<kLane>(bytes, Load<uint16_t>(words + kByte(kSlot(kLane))))), ...);
     return bytes * U16x8{64 >> 2 * (kSlot(kLane) % 3)...} >> 6;
   }
 
