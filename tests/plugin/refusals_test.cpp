@@ -1,5 +1,6 @@
 // What the plug-in refuses, with which code and message, and that it is none the worse for it.
 #include <algorithm>
+#include <array>
 
 #include "tests/plugin/loaded_plugin.h"
 #include "tests/support/guarded_buffer.h"
@@ -119,8 +120,10 @@ constexpr Refusal kRefusedFrames[] = {
      [](Job& j) { j.frameBuffer.size = 20000; }},
     {kDecode, 36, "MPEG2IMX:Codec Decode Error 2\nDecode frame failed.\n",
      [](Job& j) {
-       constexpr uint8_t kGroupStartCode[] = {0x00, 0x00, 0x01, 0xB8};
-       std::ranges::search(j.frame.Bytes(), kGroupStartCode).back() = 0xB7;  // a sequence end
+       const std::array<uint8_t, 4> group{0x00, 0x00, 0x01, 0xB8};
+       const auto bytes = j.frame.Bytes();
+       const auto code = std::search(bytes.begin(), bytes.end(), group.begin(), group.end());
+       code[3] = 0xB7;  // now it ends the sequence
      }},
     {kEncode, 45, "MPEG2IMX: Buffer is too small\nEncode frame failed.\n",
      [](Job& j) { --j.frameBuffer.size; }},
