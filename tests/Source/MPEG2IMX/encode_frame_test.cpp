@@ -115,23 +115,33 @@ TEST(EncodeFrame, PhotographsReachTheQualityOfAFloatingPointModel) {
       {"pan-625.uyvy", {46.8, 44.1, 40.1}},
       {"stripes-625.uyvy", {23.8, 21.7, 0}},
   };
-  for (const auto& [name, lumaPsnr] : pictures) {
-    const Bytes picture = ReadMedia(name);
-    for (size_t rate = 0; rate < BitRateTable.size(); ++rate) {
-      // Like the model, this decoder keeps the fraction of a dequantised coefficient. The portable
-      // one rounds it away, which costs up to 0.2 dB whoever wrote the frame.
-      Engine decoder(UyvyRaster(kStandard625), *BitRateTable[rate], CodePath::kSimd);
+  for (const Format& format : kFormats) {
+    // The figures are those of the whole pictures; a 525-line picture is their upper part.
+    const double tolerance = &format.standard == &kStandard625 ? 0.15 : 0.3;
+    const size_t rate = std::ranges::find(BitRateTable, &format.rate) - BitRateTable.begin();
+    RecordingSink sink;
+    // Like the model, this decoder keeps the fraction of a dequantised coefficient. The portable
+    // one rounds it away, which costs up to 0.2 dB whoever wrote the frame.
+    Engine decoder(UyvyRaster(format.standard), format.rate, CodePath::kSimd, &sink);
+    for (const auto& [name, lumaPsnr] : pictures) {
+      Bytes picture = ReadMedia(name);
+      picture.resize(kUyvyRowBytes * format.standard.codedHeight);
       for (const CodePath path : kBothPaths) {
-        Engine engine(UyvyRaster(kStandard625), *BitRateTable[rate], path);
+        SCOPED_TRACE(testing::Message() << name << " as " << format.bufferSize << " on path "
+                                        << static_cast<int>(path));
+        Engine engine(UyvyRaster(format.standard), format.rate, path);
         if (lumaPsnr[rate] == 0) {
           const GuardedBuffer frame(engine.GetFrameBudget().bufferSize);
           EXPECT_EQ(engine.EncodeFrame(picture.data(), frame.Data()),
                     MPEG2IMXCODEC_ERROR_BUFFER_OVERFLOW);
           continue;
         }
-        EXPECT_NEAR(LumaPsnr(picture, decoder.DecodeUyvy(engine.Encode(picture))), lumaPsnr[rate],
-                    0.15)
-            << name << " at rate " << rate;
+        const Bytes frame = engine.Encode(picture);
+        ASSERT_EQ(frame.size(), format.bufferSize);
+        EXPECT_EQ(Bytes(frame.begin(), frame.begin() + 152), ExpectedHeaders(format));
+        EXPECT_NEAR(Fill(frame, engine), 0.975, 0.015);
+        EXPECT_NEAR(LumaPsnr(picture, decoder.DecodeUyvy(frame)), lumaPsnr[rate], tolerance);
+        EXPECT_TRUE(sink.heard.empty());
       }
     }
   }
