@@ -65,6 +65,13 @@ const Format kFormats[] = {
     {kStandard625, kBitRate30, 151'552, "2D026023493E23E2", 37, {0xED32AAE9, 0xC9E58C12}},
 };
 
+// The bytes that the bit rate delivers in one frame time.
+size_t ExactFrameSize(const Format& format) {
+  const double megabits = &format.rate == &kBitRate50 ? 50 : &format.rate == &kBitRate40 ? 40 : 30;
+  const double framesPerSecond = &format.standard == &kStandard525 ? 30000.0 / 1001 : 25;
+  return static_cast<size_t>(megabits * 1e6 / framesPerSecond / 8);
+}
+
 Bytes ExpectedHeaders(const Format& format) {
   Bytes headers = FromHex(std::string("000001B3") + format.sequenceFields);
   // The matrix lies one bit early, and every weight is below 128.
@@ -100,6 +107,12 @@ TEST(EncodeFrame, AllSixFormats) {
       EXPECT_GT(LumaPsnr(picture, decoded), format.psnr);
       EXPECT_GT(ChromaPsnr(picture, decoded), format.psnr);
       EXPECT_TRUE(sink.heard.empty());
+
+      // Padded to the exact size instead, the frame is the same up to there.
+      engine.SetStuffToBufferSize(false);
+      Bytes exact(frame.begin(), frame.begin() + ExactFrameSize(format));
+      exact.resize(frame.size(), GuardedBuffer::kUntouched);
+      EXPECT_EQ(engine.Encode(picture), exact);
     }
   }
 }
