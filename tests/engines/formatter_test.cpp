@@ -1,6 +1,9 @@
 // The formatter bases alone. Placement is tested on real rasters, in tests/formatters/.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 #include "engines/input_formatter.h"
 #include "engines/output_formatter.h"
 #include "tests/support/formatter_info.h"
@@ -89,6 +92,111 @@ TEST(FormatterBases, DoNothingAndSucceed) {
   EXPECT_EQ(output.ReservedOp(), status::kOk);
   EXPECT_EQ(output.PackLines(nullptr, nullptr, nullptr, nullptr, 0, 1, nullptr), status::kOk);
   EXPECT_EQ(output.PackSemiPlanarLines(nullptr, nullptr, nullptr, 0, 1, nullptr), status::kOk);
+}
+
+// A naive model of a raster that holds one macroblock row: where frame line `line` of a macroblock
+// is stored, in bytes from the macroblock, or nothing where the raster does not hold that line.
+std::optional<size_t> StoredOffset(const FormatterInfo_t& info, size_t line) {
+  const size_t pitch = info.outputRowBytes;
+  const bool odd = line % 2 != 0;
+  const size_t secondField = info.codedHeight / 2 * pitch + info.startOffset;
+  switch (LayoutOf(info.fieldOrder)) {
+    case FieldLayout::kInterleaved: return line * pitch;
+    case FieldLayout::kEvenThenOdd: return (odd ? secondField : 0) + line / 2 * pitch;
+    case FieldLayout::kOddThenEven: return (odd ? 0 : secondField) + line / 2 * pitch;
+    case FieldLayout::kEvenOnly: return odd ? std::nullopt : std::optional(line / 2 * pitch);
+    case FieldLayout::kOddOnly: return odd ? std::optional(line / 2 * pitch) : std::nullopt;
+    case FieldLayout::kUnknown: break;
+  }
+  return std::nullopt;
+}
+
+// Where a line's samples are: which half of the macroblock, and the entry in each of its blocks.
+using Source = std::pair<bool, size_t>;
+
+// Full size. A field-DCT macroblock of a raster that holds the odd field alone is handed over from
+// its lower blocks on.
+std::map<size_t, Source> FullSizeModel(const FormatterInfo_t& info, bool fieldDct) {
+  std::map<size_t, Source> rows;
+  const bool handedFromLower = fieldDct && LayoutOf(info.fieldOrder) == FieldLayout::kOddOnly;
+  for (size_t line = 0; line < kMacroblockSize; ++line) {
+    const bool lower = fieldDct ? line % 2 != 0 : line >= kBlockSize;
+    const size_t blockRow = fieldDct ? line / 2 : line % kBlockSize;
+    if (const auto offset = StoredOffset(info, line)) {
+      rows[*offset] = {lower && !handedFromLower, blockRow * kBlockSize};
+    }
+  }
+  return rows;
+}
+
+// Half and quarter size, where rasters hold one field: 16 / divisor rows of the macroblock. The
+// inverse DCT has left a frame-DCT block's rows one after the other, and a field-DCT block's even
+// rows from entry 0 and its odd rows 32 / divisor entries on, in the blocks of the field held.
+std::map<size_t, Source> ReducedModel(const FormatterInfo_t& info, bool fieldDct, size_t divisor,
+                                      bool quarterRowsInPairs) {
+  std::map<size_t, Source> rows;
+  const size_t size = kBlockSize / divisor;
+  for (size_t row = 0; row < 2 * size; ++row) {
+    Source source{row >= size, row % size * size};
+    if (fieldDct) {
+      source = {LayoutOf(info.fieldOrder) == FieldLayout::kOddOnly,
+                row % 2 * 32 / divisor + row / 2 * size};
+      if (divisor == 4 && quarterRowsInPairs) source.second = row / 2 * 8 + row % 2 * 2;
+    }
+    rows[row * info.outputRowBytes] = source;
+  }
+  return rows;
+}
+
+TEST(OutputFormatter, WalkWritesEachLineOfTheModelOnceAndNothingElse) {
+  for (const DF_BufferFieldOrder_t order : test::kEveryFieldOrder) {
+    for (const size_t divisor : {1, 2, 4}) {
+      if (divisor > 1 && !HasOneField(order)) continue;
+      for (const int variant : {0, 1, 2, 3}) {
+        const bool fieldDct = variant & 1, quarterRowsInPairs = variant & 2;
+        SCOPED_TRACE(testing::Message() << "order " << static_cast<int>(order) << " divisor "
+                                        << divisor << " field DCT " << fieldDct);
+        FormatterInfo_t info = test::EngineFormatterInfo(48, 32);
+        info.fieldOrder = order;
+        info.resolution = DF_Resolution_t{static_cast<int32_t>(divisor)};
+        info.outputRowBytes = 48 * 2 / divisor + 7;
+        info.startOffset = 21;
+        CDCTOutputFormatter formatter;
+        formatter.Init(info);
+
+        MacroblockParams_t params{.fieldDct = fieldDct};
+        const LinePlan& plan = formatter.PlanLines(
+            params,
+            {.samplesPerPixel = 2, .sampleBytes = 1, .quarterRowsInPairs = quarterRowsInPairs});
+        std::map<size_t, Source> written;
+        for (const PlannedLine& line : plan.Lines()) {
+          EXPECT_FALSE(line.beside);
+          EXPECT_TRUE(written.emplace(line.offset, Source{line.lowerBlocks, line.entry}).second)
+              << "row at " << line.offset << " written twice";
+        }
+        EXPECT_EQ(plan.width, kMacroblockSize / divisor);
+        EXPECT_EQ(written, divisor == 1
+                               ? FullSizeModel(info, fieldDct)
+                               : ReducedModel(info, fieldDct, divisor, quarterRowsInPairs));
+      }
+    }
+  }
+}
+
+TEST(InputFormatter, FieldWalkFindsEachLineOfTheModel) {
+  for (const DF_BufferFieldOrder_t order : test::kEveryFieldOrder) {
+    if (HasOneField(order)) continue;  // nothing to encode from
+    FormatterInfo_t info = test::EngineFormatterInfo(48, 32);
+    info.fieldOrder = order;
+    info.outputRowBytes = 48 * 2 + 7;
+    info.startOffset = 21;
+    CDCTInputFormatter formatter;
+    formatter.Init(info);
+    const FieldWalk walk = formatter.WalkFields(info.outputRowBytes);
+    for (size_t line = 0; line < kMacroblockSize; ++line) {
+      EXPECT_EQ(walk.Offset(line), StoredOffset(info, line)) << static_cast<int>(order);
+    }
+  }
 }
 
 }  // namespace
