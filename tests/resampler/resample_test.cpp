@@ -285,6 +285,54 @@ TEST_P(Resample, QualityBandsFindTheirFieldsInEveryYCbCrFamily) {
   }
 }
 
+// In order, so that a raster of one field keeps the same row of each pair.
+constexpr std::pair<int, int> kOrderedBands[] = {{0, 1}, {1, 2}, {3, 3}};
+
+TEST_P(Resample, BandsOfRowsGiveWhatOneWholeCallGives) {
+  const struct {
+    int32_t quality;
+    uint8_t mode;
+    DF_BufferFieldOrder_t order;
+    DF_ComponentType_t type;
+  } cases[] = {
+      {kDraft, 0, kInterleaved, kUChar},
+      {kDraft, 0, kInterleaved, kUShort2_14},
+      {kQuality, 0, kInterleaved, kUChar},
+      {kQuality, kResampleToRaster, kFirstThenSecond, k10Bit2_8},
+      {kQuality, kResampleToRaster, kSecondThenFirst, kV210},
+      {kQuality, kResampleToRaster, kSecondFieldOnly, kUShort10_6},
+  };
+  for (const auto& [quality, mode, order, type] : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << quality << ' ' << int(mode) << ' ' << int(order) << ' ' << int(type));
+    ResamplerParams_t params = quality ? QualityParams() : DraftParams();
+    params.mode = mode;
+    params.componentType = type;
+    params.bufferFieldOrder = order;
+    if (quality && mode == 0) params.destWidth = 36;  // reduced by 4:3
+    FormatterInfo_t info = EngineFormatterInfo(params.destWidth, kHeight);
+    info.fieldOrder = order;
+    const auto formatter = FormatterFor(type, quality, info);
+
+    // The quality filters consume their source, so each run starts from a copy.
+    const auto run = [&](std::span<const std::pair<int, int>> bands) {
+      const Picture<uint8_t> bytes(params.width, 0, 255);
+      const Picture<int16_t> words(params.width, 0, 1023), planes(params.destWidth, 0, 0);
+      const YCbCrRasterModel raster(type, info);
+      const auto resampler = Make(quality, params);
+      for (const auto& [first, count] : bands) {
+        const ResampleRows_t rows{first, count, nullptr, raster.buffer.Data()};
+        EXPECT_EQ(resampler->Resample(quality ? words.buffer.Data() : bytes.buffer.Data(),
+                                      planes.buffer.Data<int16_t>(), formatter.get(), &rows),
+                  0u);
+      }
+      return std::pair{raster.buffer.Copy(), planes.buffer.Copy()};
+    };
+    const std::pair<int, int> whole[] = {{0, kHeight}};
+    EXPECT_TRUE(run(kOrderedBands) == run(whole));
+  }
+}
+
 TEST_P(Resample, BothKindsFillTheRgbFamiliesThatTakeTheirLines) {
   for (const DF_ComponentType_t type : {kUChar, kUShort10_6, kUShort2_14, kShort}) {
     for (const int32_t quality : {kDraft, kQuality}) {
