@@ -302,16 +302,19 @@ TEST_P(Resample, BandsOfRowsGiveWhatOneWholeCallGives) {
       {kQuality, kResampleToRaster, kSecondThenFirst, kV210},
       {kQuality, kResampleToRaster, kSecondFieldOnly, kUShort10_6},
   };
-  for (const auto& [quality, mode, order, type] : cases) {
+  for (const auto& c : cases) {
+    // Plain names: clang 14 lets no lambda capture a structured binding.
+    const int32_t quality = c.quality;
+    const DF_ComponentType_t type = c.type;
     SCOPED_TRACE(testing::Message()
-                 << quality << ' ' << int(mode) << ' ' << int(order) << ' ' << int(type));
+                 << quality << ' ' << int(c.mode) << ' ' << int(c.order) << ' ' << int(type));
     ResamplerParams_t params = quality ? QualityParams() : DraftParams();
-    params.mode = mode;
+    params.mode = c.mode;
     params.componentType = type;
-    params.bufferFieldOrder = order;
-    if (quality && mode == 0) params.destWidth = 36;  // reduced by 4:3
+    params.bufferFieldOrder = c.order;
+    if (quality && c.mode == 0) params.destWidth = 36;  // reduced by 4:3
     FormatterInfo_t info = EngineFormatterInfo(params.destWidth, kHeight);
-    info.fieldOrder = order;
+    info.fieldOrder = c.order;
     const auto formatter = FormatterFor(type, quality, info);
 
     // The quality filters consume their source, so each run starts from a copy.
