@@ -212,6 +212,50 @@ TEST(LineFilters, DownscalingReadsNothingPastTheLine) {
   }
 }
 
+// Figures worked out by hand from the coefficients, for both classes.
+TEST(LineFilters, GiveTheWorkedFigures) {
+  CBaseQualityPolyLine portable;
+  COptQualityPolyLine simd;
+  for (CResampler* resampler : std::initializer_list<CResampler*>{&portable, &simd}) {
+    SCOPED_TRACE(resampler == &simd ? "SSE2" : "portable");
+    resampler->Init({.width = 16, .filterKind = ResamplerFilterKind_t::k3To4});
+
+    Line steps(16, 255);
+    std::fill_n(steps.begin(), 8, 0);
+    const Line halved{0, 0, 0, 21, 171, 254, 255, 255};
+    ExpectBytes(*resampler, &CResampler::DecimateLine2x, steps, halved, kLuma);
+    Line doubled(32, 255);
+    std::fill_n(doubled.begin(), 14, 0);
+    std::ranges::copy(Line{22, 128, 233}, doubled.begin() + 14);
+    ExpectBytes(*resampler, &CResampler::InterpolateLine2x, steps, doubled, kLuma);
+
+    // Offset-binary words through the 3:4 table; phase 0 of a group gives its own sample.
+    resampler->Init({.width = 48, .filterKind = ResamplerFilterKind_t::k3To4, .offsetBinary = 1});
+    const std::pair<int, int> constants[] = {{1023, 1016}, {0, 4}, {512, 512}};
+    for (const auto& [in, out] : constants) {
+      Line line(48, in);
+      EXPECT_EQ(Through<int16_t>(line, 64,
+                                 [&](int16_t* from, int16_t* to) {
+                                   return resampler->FilterLine10(from, to, kLuma,
+                                                                  QualityFilter3To4Table,
+                                                                  ResamplerFilterKind_t::k3To4);
+                                 }),
+                Line(64, out));
+    }
+    Line nearCentre(48, 512);
+    nearCentre[3] = 513;
+    nearCentre[6] = 514;
+    const Line filtered = Through<int16_t>(nearCentre, 64, [&](int16_t* from, int16_t* to) {
+      return resampler->FilterLine10(from, to, kLuma, QualityFilter3To4Table,
+                                     ResamplerFilterKind_t::k3To4);
+    });
+    EXPECT_EQ(filtered[4], 512);
+    EXPECT_EQ(filtered[8], 516);
+    EXPECT_EQ(nearCentre[3], 0);
+    EXPECT_EQ(nearCentre[6], 4);
+  }
+}
+
 TEST(LineFilters, RefuseWhatTheyCannotFilter) {
   COptQualityPolyLine resampler;
   uint8_t line[8] = {};

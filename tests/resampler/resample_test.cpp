@@ -394,6 +394,30 @@ TEST_P(Resample, QualityRowsFollowThePitchAndTheFieldSettings) {
   }
 }
 
+TEST_P(Resample, QualityRowsOfAFullSizeRasterGiveTheWorkedPlacement) {
+  constexpr int kRows = 486;
+  const ResamplerParams_t params{.mode = kResampleToRaster,
+                                 .width = 1440,
+                                 .height = kRows,
+                                 .componentType = kUShort10_6,
+                                 .filterKind = k3To4,
+                                 .destWidth = 1920,
+                                 .bufferFieldOrder = kFirstThenSecond};
+  constexpr ptrdiff_t kPitch = 7680, kSecondField = 1866240, kTwoBitRows = 466560;
+  std::vector<int16_t> source(2 * 1440 * kRows);
+  std::vector<uint8_t> raster(5 * kSecondField / 2);
+  const ResampleRows_t rows{.rowCount = 4, .dest = raster.data()};
+  ASSERT_EQ(Make(kQuality, params)->Resample(source.data(), nullptr, &recorder, &rows), 0u);
+
+  const ptrdiff_t expected[] = {0, kSecondField, kPitch, kSecondField + kPitch};
+  ASSERT_EQ(recorder.calls.size(), 4u);
+  for (size_t row = 0; row < 4; ++row) {
+    EXPECT_EQ(recorder.calls[row].destination - raster.data(), expected[row]);
+  }
+  EXPECT_EQ(recorder.calls[0].record.secondPlane, raster.data());
+  EXPECT_EQ(recorder.calls[0].record.position, raster.data() + kTwoBitRows);
+}
+
 TEST_P(Resample, RefusesMissingPointersSetUpAndRows) {
   for (const int32_t quality : {kDraft, kQuality}) {
     const auto resampler = factory.CreateResampler(quality);
