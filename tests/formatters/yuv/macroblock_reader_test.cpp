@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -269,6 +270,37 @@ TEST(YCbCrReaders, TwinsAgreeOnEvery2_14Word) {
   params.position = reinterpret_cast<uint8_t*>(words.data());
   EXPECT_TRUE((Reader{kUShort2_14, true}.Read(info, params, 256, words.size()) ==
                Reader{kUShort2_14, false}.Read(info, params, 256, words.size())));
+}
+
+// Raw bytes hold every kind of sample, the extremes, stray low bits and, for float, infinities and
+// NaN among them. Float twins round apart; so do those of 2.14 at a depth of 10.
+TEST(YCbCrReaders, TwinsAgreeOnAnyBytes) {
+  for (const DF_ComponentType_t type : test::kYCbCrTypes) {
+    for (const uint8_t bitDepth : {8, 10}) {
+      SCOPED_TRACE(testing::Message()
+                   << "type " << static_cast<int>(type) << " depth " << static_cast<int>(bitDepth));
+      FormatterInfo_t info = test::EngineFormatterInfo(48, 16);
+      info.bitDepth = bitDepth;
+      info.lumaMax = info.chromaMax = (1 << bitDepth) - 2;
+      const YCbCrRasterModel raster(type, info);
+      test::Random random(bitDepth);
+      test::Random levels(bitDepth);
+      for (size_t i = 0; i < raster.buffer.Size(); ++i) {
+        raster.buffer.Data()[i] = static_cast<uint8_t>(random.Between(0, 255));
+        // Every other float in the studio range, where truncation and rounding meet.
+        if (type == kFloat && i % 8 == 7) {
+          const float value = static_cast<float>(levels.Between(-20000, 120000)) / 100000;
+          std::memcpy(raster.buffer.Data() + i - 3, &value, sizeof value);
+        }
+      }
+      const Entries portable = Reader{type, true}.Read(info, raster.At(0, 0), 3, 3 * 512);
+      const Entries simd = Reader{type, false}.Read(info, raster.At(0, 0), 3, 3 * 512);
+      const int apart = type == kFloat || (type == kUShort2_14 && bitDepth == 10) ? 1 : 0;
+      for (size_t i = 0; i < portable.size(); ++i) {
+        ASSERT_LE(std::abs(portable[i] - simd[i]), apart) << i;
+      }
+    }
+  }
 }
 
 TEST(YCbCrReaders, ReadBackEveryLegalLevelThatTheWritersWrite) {

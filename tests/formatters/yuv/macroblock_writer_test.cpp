@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -306,6 +307,46 @@ TEST(YCbCrWriters, RoundAndLimitEachInTheirOwnWay) {
     ASSERT_EQ(StoredSamples<int16_t>({kUShort2_14, true}, sample),
               StoredSamples<int16_t>({kUShort2_14, false}, sample))
         << sample;
+  }
+}
+
+// Samples with fraction bits, from levels 2 to 253 where no clamp of either twin acts; mild ones
+// where they are re-matrixed first. Float twins differ by the reciprocal's estimate alone.
+TEST(YCbCrWriters, TwinsAgreeOnSamplesBetweenLevels) {
+  for (const DF_ComponentType_t type : test::kYCbCrTypes) {
+    for (const int variant : {0, 1, 2, 3}) {
+      SCOPED_TRACE(testing::Message()
+                   << "type " << static_cast<int>(type) << " variant " << variant);
+      FormatterInfo_t info = test::EngineFormatterInfo(48, 16);
+      info.colourConversion = variant & 2;
+      info.colourSpace = variant & 2 ? DF_ColorSpace_t::kYCbCr709 : DF_ColorSpace_t::kYCbCr601;
+      test::Random random(variant + 1);
+      std::vector<uint16_t> samples(3 * kMacroblockEntries);
+      random.Fill(samples, variant & 2 ? 64 * 64 : 2 * 64,
+                  variant & 2 ? 192 * 64 - 1 : 254 * 64 - 1);
+
+      std::array<std::vector<uint8_t>, 2> rasters;
+      for (const bool portable : {true, false}) {
+        const YCbCrRasterModel raster(type, info);
+        std::vector<uint16_t> blocks = samples;
+        MacroblockParams_t params = raster.At(0, 0);
+        params.fieldDct = variant & 1;
+        const Writer writer{type, portable};
+        ASSERT_EQ(writer.Make(info)->WriteMacroblock(blocks.data(), params.position, 0, 3, &params),
+                  status::kOk);
+        rasters[portable] = raster.buffer.Copy();
+      }
+      if (type != kFloat) {
+        EXPECT_TRUE(rasters[0] == rasters[1]);
+        continue;
+      }
+      for (size_t i = 0; i + sizeof(float) <= rasters[0].size(); i += sizeof(float)) {
+        float estimated, nearest;
+        std::memcpy(&estimated, rasters[0].data() + i, sizeof estimated);
+        std::memcpy(&nearest, rasters[1].data() + i, sizeof nearest);
+        ASSERT_LE(std::abs(estimated - nearest), (1.5 / 4096 + 0x1p-22) * std::abs(nearest)) << i;
+      }
+    }
   }
 }
 
