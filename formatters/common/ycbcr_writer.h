@@ -68,7 +68,7 @@ IMX_INLINE void ForEachTargetRow(CDCTOutputFormatter& formatter, const WriteCall
 template <class Format, class BlockLine, class Lanes>
 IMX_INLINE void StoreEachLine(CDCTOutputFormatter& formatter, const WriteCall& call,
                               const YCbCrWriterRules& rules, Lanes lanes) {
-  constexpr bool kHasReducedStores = Format::kSampleBytes == 1 && !Format::kV210;
+  constexpr bool kHasReducedStores = Format::kSampleBytes == 1;
   if constexpr (kHasReducedStores) {
     const auto storeReduced = [&]<int kPixels>() {
       ForEachTargetRow<Format, BlockLine>(

@@ -1,5 +1,5 @@
-// The formatters of v210 rasters, at full size alone. A call for one macroblock takes its bit phase
-// from the parameters; a call for several starts at phase 0.
+// The formatters of v210 rasters. A call for one macroblock takes its bit phase from the
+// parameters; a call for several starts at phase 0.
 #pragma once
 
 #include <cstdint>

@@ -15,15 +15,15 @@ int32_t CBaseDCTOutputFormatterYUV_V210::WriteMacroblock(uint16_t* blocks, void*
                                                          uintptr_t /*reserved*/, uint32_t count,
                                                          MacroblockParams_t* params) {
   return WriteYCbCrPairs<YuvV210>(*this, {blocks, destination, count, params},
-                                  {.sizes = Sizes::kFullOnly, .prepass = ChromaMean::kTruncated},
+                                  {.prepass = ChromaMean::kTruncated},
                                   [](int32_t sample) { return sample >> 4; });
 }
 
 int32_t CBaseDCTRGBOutputFormatter_YUV_V210::WriteMacroblock(uint16_t* blocks, void* destination,
                                                              uintptr_t /*reserved*/, uint32_t count,
                                                              MacroblockParams_t* params) {
-  return WriteRgbBlockPairs<YuvV210, 16>(*this, {blocks, destination, count, params},
-                                         {.sizes = Sizes::kFullOnly}, StoreMeanOfCodes16<YuvV210>);
+  return WriteRgbBlockPairs<YuvV210, 16>(*this, {blocks, destination, count, params}, {},
+                                         StoreMeanOfCodes16<YuvV210>);
 }
 
 }  // namespace imx

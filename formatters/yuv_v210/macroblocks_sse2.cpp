@@ -6,8 +6,8 @@
 namespace imx {
 namespace {
 
-// This writer expects 4:1:1 and 4:2:0 chroma folded: block rows i and i + 4 hold the left and the
-// right half of line i, followed by those of line 7 - i.
+// At full size this writer expects 4:1:1 and 4:2:0 chroma folded: block rows i and i + 4 hold the
+// left and the right half of line i, followed by those of line 7 - i.
 void UnfoldChroma(uint16_t* block) {
   const auto folded = Load<std::array<U64x2, kBlockSize>>(block);
   for (size_t i = 0; i < kBlockSize / 2; ++i) {
@@ -32,12 +32,13 @@ int32_t COptDCTOutputFormatterYUV_V210::WriteMacroblock(uint16_t* blocks, void* 
                                                         MacroblockParams_t* params) {
   const WriteCall call{blocks, destination, count, params};
   if (NeedsChromaPrepass(*this) && blockOrder == BlockOrderCode::kCrThenCb && count != 0 &&
-      CheckWrite(*this, call, Sizes::kFullOnly) == status::kOk) {
+      resolution == DF_Resolution_t::kFull && CheckWrite(*this, call, Sizes::kAll) == status::kOk) {
     UnfoldChroma(blocks + BlockEntry(kCr0));
     UnfoldChroma(blocks + BlockEntry(kCb0));
   }
+  // The order of quarter-size rows is that in which the SIMD inverse DCT leaves them.
   constexpr YCbCrWriterRules kRules{
-      .sizes = Sizes::kFullOnly, .wide = WideRule::kFoldFields, .prepass = ChromaMean::kRounded};
+      .wide = WideRule::kFoldFields, .quarterRowsInPairs = true, .prepass = ChromaMean::kRounded};
   return WriteYCbCrLanes<YuvV210>(*this, call, kRules,
                                   [](U16x8 samples) { return Code16(samples) >> 6; });
 }
@@ -45,8 +46,7 @@ int32_t COptDCTOutputFormatterYUV_V210::WriteMacroblock(uint16_t* blocks, void* 
 int32_t COptDCTRGBOutputFormatter_YUV_V210::WriteMacroblock(uint16_t* blocks, void* destination,
                                                             uintptr_t /*reserved*/, uint32_t count,
                                                             MacroblockParams_t* params) {
-  return WriteRgbBlockLanes<YuvV210>(*this, {blocks, destination, count, params},
-                                     {.sizes = Sizes::kFullOnly},
+  return WriteRgbBlockLanes<YuvV210>(*this, {blocks, destination, count, params}, {},
                                      [](U16x8 codes) { return LegalCode16(codes) >> 6; });
 }
 

@@ -42,7 +42,7 @@ struct Writer {
     return type == kUShort2_14 ? 0.02 : 0;
   }
   bool ServesReducedSizes() const {
-    return type == kUChar || (portable && type != kV210) || (rgbBlocks && type == k10Bit2_8);
+    return type == kUChar || type == kV210 || portable || (rgbBlocks && type == k10Bit2_8);
   }
 };
 
@@ -443,7 +443,7 @@ TEST(YCbCrWriters, WidenSubsampledChroma) {
       info.sourceFormat = c.source;
       info.blockOrder = BlockOrderCode::kCrThenCb;
       const bool alongRows = c.source == k411 && c.divisor == 1;
-      const bool folded = writer.type == kV210 && !writer.portable;
+      const bool folded = writer.type == kV210 && !writer.portable && c.divisor == 1;
       const Blocks blocks(1);
       for (int i = 0; i < 64; ++i) {
         const int row = i / (8 / c.divisor), column = i % 8;
