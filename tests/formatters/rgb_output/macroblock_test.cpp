@@ -400,6 +400,36 @@ TEST(RgbBlocks, BecomePixelsOfThreeOrFourSamples) {
   }
 }
 
+// The reduced inverse DCT leaves each block's samples as packed rows at the start of its storage.
+TEST(RgbBlocks, PortableWritersServeReducedSizes) {
+  RgbMacroblocks in;
+  Random().Fill(in, 0, 16320);
+  for (const Family family : kFamilies) {
+    for (const int width : {8, 4}) {
+      FormatterInfo_t info = RgbBlockInfo(Order::kBgr);
+      info.fieldOrder = DF_BufferFieldOrder_t::kFirstFieldOnly;
+      info.resolution = DF_Resolution_t{16 / width};
+      const Raster raster(family, 2 * 3 * width * width);
+      MacroblockParams_t params;
+      ASSERT_EQ(Make(family, kPortable, kRgbBlocks, info)
+                    ->WriteMacroblock(in.data(), raster.Data(), 0, 2, &params),
+                0);
+
+      const int half = width / 2;
+      for (size_t i = 0; i < raster.Size(); ++i) {
+        const int row = i / (6 * width);
+        const int x = i / 3 % (2 * width);
+        const int component = 2 - i % 3;
+        const int block = row / half * 6 + 2 * component + x % width / half;
+        const int sample =
+            in[x / width * kRgbMacroblockEntries + block * 64 + row % half * half + x % half];
+        ASSERT_EQ(raster[i], RgbBlockSample(family, kPortable, sample))
+            << family << ' ' << width << ' ' << i;
+      }
+    }
+  }
+}
+
 TEST(RgbBlocks, WideMacroblocksStepByWholePixels) {
   RgbMacroblocks in;
   Random().Fill(in, 0, 16320);
