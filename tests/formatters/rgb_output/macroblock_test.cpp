@@ -400,6 +400,35 @@ TEST(RgbBlocks, BecomePixelsOfThreeOrFourSamples) {
   }
 }
 
+// In a field-DCT macroblock the upper blocks hold the first field and the lower ones the second.
+TEST(RgbBlocks, FieldDctInterleavesTheUpperAndLowerBlocks) {
+  RgbMacroblocks in;
+  Random().Fill(in, 0, 16320);
+  constexpr size_t kRow = 32 * 4;
+  for (const Family family : kFamilies) {
+    for (const Twin twin : kTwins) {
+      const auto written = [&](bool fieldDct) {
+        const Raster raster(family, 16 * kRow);
+        MacroblockParams_t params{.fieldDct = fieldDct};
+        EXPECT_EQ(Make(family, twin, kRgbBlocks, RgbBlockInfo(Order::kArgb))
+                      ->WriteMacroblock(in.data(), raster.Data(), 0, 2, &params),
+                  0);
+        std::vector<int> samples(raster.Size());
+        for (size_t i = 0; i < samples.size(); ++i) samples[i] = raster[i];
+        return samples;
+      };
+      const std::vector<int> frame = written(false);
+      const std::vector<int> fields = written(true);
+      for (size_t row = 0; row < 16; ++row) {
+        const size_t line = row % 2 == 0 ? row / 2 : 8 + row / 2;
+        const auto start = fields.begin() + row * kRow;
+        ASSERT_TRUE(std::equal(start, start + kRow, frame.begin() + line * kRow))
+            << family << ' ' << twin << ' ' << row;
+      }
+    }
+  }
+}
+
 // The reduced inverse DCT leaves each block's samples as packed rows at the start of its storage.
 TEST(RgbBlocks, PortableWritersServeReducedSizes) {
   RgbMacroblocks in;
