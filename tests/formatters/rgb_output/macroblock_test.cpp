@@ -272,6 +272,30 @@ TEST(RgbMacroblock, OnlySimdWritersFoldTheFieldsOfAWideMacroblock) {
   }
 }
 
+// A partial macroblock writes its first lines as a whole one would, and nothing below them.
+TEST(RgbMacroblock, TrimsAPartialMacroblock) {
+  Random random;
+  const Macroblock in = RandomMacroblock(random, 255, 64);
+  constexpr size_t kRow = 4 * 16;
+  for (const Family family : kFamilies) {
+    for (const Twin twin : kTwins) {
+      const Raster whole(family, 16 * kRow);
+      Write(*Make(family, twin, kPlain, ArgbInfo(16, 16)), in, whole.Data());
+      for (const auto& [lineOffset, lines] : {std::pair{4, 12}, {10, 6}, {16, 0}, {40, 0}}) {
+        FormatterInfo_t info = ArgbInfo(16, 16);
+        info.lineOffset = lineOffset;
+        const Raster raster(family, 16 * kRow);
+        ASSERT_EQ(Write(*Make(family, twin, kPlain, info), in, raster.Data(),
+                        {.mode = kPartialMacroblock}),
+                  0);
+        for (size_t i = 0; i < lines * kRow; ++i) ASSERT_EQ(raster[i], whole[i]) << i;
+        EXPECT_TRUE(raster.IsUntouched(lines * kRow, (16 - lines) * kRow))
+            << family << ' ' << twin << ' ' << lineOffset;
+      }
+    }
+  }
+}
+
 TEST(RgbMacroblock, PortableWritersServeReducedSizes) {
   Random random;
   Macroblock in = RandomMacroblock(random, 255, 64);
