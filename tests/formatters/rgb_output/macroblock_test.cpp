@@ -327,21 +327,35 @@ TEST(RgbMacroblock, PortableWritersServeReducedSizes) {
 TEST(RgbMacroblock, UpsamplesChromaInEveryFamilyButOne) {
   for (const Family family : kFamilies) {
     for (const Twin twin : kTwins) {
-      // 4:1:1 chroma fills the first block of each component; the second one is stale.
-      Macroblock in{};
-      std::fill_n(&in[0], 4 * 64, 128 * 64);
-      std::fill_n(&in[4 * 64], 64, 200 * 64);
-      std::fill_n(&in[6 * 64], 64, 60 * 64);
+      // Flat 4:2:2 chroma, Cr 200 and Cb 60, under the block order that leaves room for the rest.
+      Macroblock flat{};
+      std::fill_n(&flat[0], 4 * 64, 128 * 64);
+      std::fill_n(&flat[4 * 64], 2 * 64, 200 * 64);
+      std::fill_n(&flat[6 * 64], 2 * 64, 60 * 64);
       FormatterInfo_t info = ArgbInfo(16, 16);
-      info.sourceFormat = Source::k411;
       info.blockOrder = BlockOrderCode::kCrThenCb;
-      const Raster raster(family, 4 * 256);
-      ASSERT_EQ(Write(*Make(family, twin, kPlain, info), in, raster.Data()), 0);
-      EXPECT_EQ(raster.ColourAt(255) == raster.ColourAt(0), family != k10_6) << family;
+      const Raster expected(family, 4 * 256);
+      ASSERT_EQ(Write(*Make(family, twin, kPlain, info), flat, expected.Data()), 0);
 
-      info.blockOrder = BlockOrderCode::kMpeg2;  // has no room to spread the chroma
-      EXPECT_EQ(Write(*Make(family, twin, kPlain, info), in, raster.Data()),
-                family == k10_6 ? 0 : 3);
+      // 4:1:1 or 4:2:0 chroma fills the first block of each component; the second one is stale.
+      Macroblock in = flat;
+      std::fill_n(&in[5 * 64], 64, 0);
+      std::fill_n(&in[7 * 64], 64, 0);
+      for (const Source source : {Source::k411, Source::k420Alternating}) {
+        info.sourceFormat = source;
+        info.blockOrder = BlockOrderCode::kCrThenCb;
+        const Raster raster(family, 4 * 256);
+        ASSERT_EQ(Write(*Make(family, twin, kPlain, info), in, raster.Data()), 0);
+        for (const int pixel : {0, 255}) {
+          EXPECT_EQ(raster.ColourAt(pixel) == expected.ColourAt(pixel),
+                    family != k10_6 || pixel == 0)
+              << family << ' ' << twin << ' ' << int(source) << ' ' << pixel;
+        }
+
+        info.blockOrder = BlockOrderCode::kMpeg2;  // has no room to spread the chroma
+        EXPECT_EQ(Write(*Make(family, twin, kPlain, info), in, raster.Data()),
+                  family == k10_6 ? 0 : 3);
+      }
     }
   }
 }
