@@ -224,11 +224,16 @@ void ExpectPlacement(Family family, Twin twin, DF_BufferFieldOrder_t order, bool
   }
 
   constexpr int kPitch = 4 * 32 + 3;
+  // Separated fields leave a gap between the two.
+  const FieldLayout layout = LayoutOf(order);
+  const bool separated = layout == FieldLayout::kEvenThenOdd || layout == FieldLayout::kOddThenEven;
+  const int gap = separated ? 7 : 0;
   FormatterInfo_t info = ArgbInfo(32, 16);
   info.componentOrder = Order::kBgra;
   info.fieldOrder = order;
   info.outputRowBytes = kPitch * SampleBytes(family);
-  const Raster raster(family, (HasOneField(order) ? 8 : 16) * kPitch);
+  info.startOffset = gap * SampleBytes(family);
+  const Raster raster(family, (HasOneField(order) ? 8 : 16) * kPitch + gap);
   MacroblockParams_t params{.fieldDct = fieldDct};
   // As the decoder does, point at the second field of a field-DCT macroblock. Its chroma is then
   // two blocks further on as well.
@@ -241,10 +246,11 @@ void ExpectPlacement(Family family, Twin twin, DF_BufferFieldOrder_t order, bool
     const int row = RowOf(order, line);
     if (row < 0) continue;
     const int blockLine = fieldDct ? line / 2 + line % 2 * 8 : line;
+    const int start = row * kPitch + (row >= 8 ? gap : 0);
     for (int i = 0; i < 4 * 32; ++i) {
-      ASSERT_EQ(raster[row * kPitch + i], frames[i / 64 * 1024 + blockLine * 64 + (i % 64 ^ 3)]);
+      ASSERT_EQ(raster[start + i], frames[i / 64 * 1024 + blockLine * 64 + (i % 64 ^ 3)]);
     }
-    EXPECT_TRUE(raster.IsUntouched(row * kPitch + 4 * 32, 3));
+    EXPECT_TRUE(raster.IsUntouched(start + 4 * 32, 3));
   }
 }
 
