@@ -48,13 +48,21 @@ void ExpectLineFollowsTheMatrices(Operation operation, int bits) {
         crOut(yOut.Size() / 2);
     (conversion.*operation)(y.data(), cb.data(), cr.data(), yOut.Data<Sample>(),
                             cbOut.Data<Sample>(), crOut.Data<Sample>());
+    double worst = 0;
     for (size_t x = 0; x < kWidth; ++x) {
       const Colour expected =
           Reference({1.0 * y[x], 1.0 * cb[x / 2], 1.0 * cr[x / 2]}, target, bits);
-      ASSERT_NEAR(yOut.Data<Sample>()[x], expected[0], 0.51) << x;
-      ASSERT_NEAR(cbOut.Data<Sample>()[x / 2], expected[1], 0.51) << x;
-      ASSERT_NEAR(crOut.Data<Sample>()[x / 2], expected[2], 0.51) << x;
+      const Colour actual = {1.0 * yOut.Data<Sample>()[x], 1.0 * cbOut.Data<Sample>()[x / 2],
+                             1.0 * crOut.Data<Sample>()[x / 2]};
+      for (int component = 0; component < 3; ++component) {
+        ASSERT_NEAR(actual[component], expected[component], 0.51) << x << ' ' << component;
+        worst = std::max(worst, std::abs(actual[component] - expected[component]));
+      }
     }
+    testing::Test::RecordProperty(testing::PrintToString(bits) + "-bit lines into colour space " +
+                                      testing::PrintToString(static_cast<int>(target)) +
+                                      ", worst error",
+                                  testing::PrintToString(worst));
   }
 }
 
@@ -113,6 +121,69 @@ TEST(ColourConversion, BlocksPairEachLumaSampleWithItsOwnChroma) {
       ASSERT_NEAR(out[k][luma] / 16.0, expected[0], 0.51) << divisor << ' ' << x << ' ' << y;
       ASSERT_NEAR(out[k][cb] / 16.0, expected[1], 0.51);
       ASSERT_NEAR(out[k][cb + 64] / 16.0, expected[2], 0.51);
+    }
+  }
+}
+
+// Every entry that an inverse engine writes, and so every one that a writer reads, takes the same
+// colour: at each size, with either type of DCT, for the field that the raster holds.
+TEST(ColourConversion, FlatBlocksStayFlatAtEverySizeAndDctType) {
+  const Colour colour{500, 700, 350};
+  const Colour expected = Reference(colour, kYCbCr709, 10);
+  for (const int divisor : {1, 2, 4}) {
+    const std::vector<int> orders =
+        divisor == 1 ? std::vector{1, 64} : std::vector{16, 32, 512, 1024};
+    for (const int order : orders) {
+      for (const bool fieldDct : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "divisor " << divisor << ", field order " << order
+                                        << ", field DCT " << fieldDct);
+        FormatterInfo_t info = test::EngineFormatterInfo(16, 16);
+        info.colourSpace = kYCbCr709;
+        info.resolution = DF_Resolution_t{divisor};
+        info.fieldOrder = DF_BufferFieldOrder_t{order};
+        OptColorConversion conversion;
+        conversion.SetFormat(info);
+
+        // Y0 Y1 Y2 Y3 Cb0 Cr0 Cb1 Cr1, as the engine orders them.
+        std::array<DecodedBlockBuffer, 2> blocks;
+        for (DecodedBlockBuffer& macroblock : blocks) {
+          for (int i = 0; i < kMacroblockEntries; ++i) {
+            const int block = i / kBlockEntries;
+            macroblock[i] = 16 * colour[block < 4 ? 0 : block % 2 ? 2 : 1];
+          }
+        }
+        MacroblockParams_t params;
+        params.fieldDct = fieldDct;
+        conversion.ConvertBlocks10(blocks[0].data(), blocks[0].data(), 2, &params);
+
+        // The engines' results: rows of 8, 4 or 2 samples; two fields where field DCT keeps both.
+        std::vector<int> entries;
+        for (int i = 0; i < kBlockEntries; ++i) {
+          const bool half = i < (fieldDct ? 32 : 16);
+          const bool quarter = i % 8 < 4 && i < (fieldDct ? 12 : 4);
+          if (divisor == 1 || (divisor == 2 && half) || (divisor == 4 && quarter)) {
+            entries.push_back(i);
+          }
+        }
+        // A one-field raster takes its field of a field-DCT macroblock from one half.
+        const bool oddField = order == 32 || order == 1024;
+        std::array<int, 3> first{};
+        for (const DecodedBlockBuffer& macroblock : blocks) {
+          for (int block = 0; block < kBlocksPerMacroblock; ++block) {
+            if (divisor > 1 && fieldDct && (block / 2 % 2 == 1) != oddField) continue;
+            const int component = block < 4 ? 0 : block % 2 ? 2 : 1;
+            for (const int entry : entries) {
+              const uint16_t value = macroblock[block * kBlockEntries + entry];
+              if (first[component] == 0) first[component] = value;
+              ASSERT_EQ(value, first[component]) << "block " << block << ", entry " << entry;
+            }
+          }
+        }
+        for (int component = 0; component < 3; ++component) {
+          EXPECT_EQ(first[component] % 16, 0);
+          EXPECT_NEAR(first[component] / 16, expected[component], 1);
+        }
+      }
     }
   }
 }
