@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engines/dct/forward_engines.h"
@@ -71,7 +72,9 @@ TEST(ForwardDct, EightBitKernelsAreAccurateAndTwinsIdentical) {
   const Blocks samples = HardBlocks(-128, 127);
   for (const auto& [mode, tolerance] : {std::pair{kQ15, 0.65}, {kQ14, 0.65}}) {
     const Blocks portable = Forward(Base8(), mode, samples);
-    EXPECT_LE(WorstError(samples, portable), tolerance) << mode;
+    const double worst = WorstError(samples, portable);
+    EXPECT_LE(worst, tolerance) << mode;
+    RecordProperty(mode == kQ15 ? "worst error, Q15" : "worst error, Q14", std::to_string(worst));
     for (InstructionSet set : kInstructionSets) {
       const InstructionSetLimit limit(set);
       EXPECT_TRUE(Forward(Opt8(), mode, samples) == portable) << mode;
@@ -83,7 +86,9 @@ TEST(ForwardDct, EightBitKernelsAreAccurateAndTwinsIdentical) {
 TEST(ForwardDct, TenBitEnginesAreAccurateAndIdentical) {
   const Blocks samples = HardBlocks(-512, 511);
   const Blocks portable = Forward(Base10(), 0, samples);
-  EXPECT_LE(WorstError(samples, portable), 0.75);
+  const double worst = WorstError(samples, portable);
+  EXPECT_LE(worst, 0.75);
+  RecordProperty("worst error, 10-bit", std::to_string(worst));
   EXPECT_TRUE(Forward(Opt10(), 1, samples) == portable);
 }
 

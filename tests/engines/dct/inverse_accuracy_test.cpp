@@ -1,6 +1,7 @@
 // The arithmetic of the inverse engines: accuracy, rounding, and freedom from overflow.
 #include <algorithm>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "tests/engines/dct/inverse_runner.h"
@@ -22,14 +23,21 @@ struct Ieee1180Errors {
     peak = std::max(peak, std::abs(error));
   }
 
-  void Check() const {
+  // Checks the limits, and records the figures under `name`.
+  void Check(const std::string& name) const {
+    const double worstSquares = *std::ranges::max_element(squares);
+    const double worstMean =
+        std::abs(*std::ranges::max_element(sum, {}, [](double e) { return std::abs(e); }));
+    const double overallSquares = std::accumulate(squares.begin(), squares.end(), 0.0) / 64;
+    const double overallMean = std::abs(std::accumulate(sum.begin(), sum.end(), 0.0)) / 64;
     EXPECT_LE(peak, 1);
-    for (int i = 0; i < kBlockEntries; ++i) {
-      EXPECT_LE(squares[i], 0.06);
-      EXPECT_LE(std::abs(sum[i]), 0.015);
-    }
-    EXPECT_LE(std::accumulate(squares.begin(), squares.end(), 0.0) / kBlockEntries, 0.02);
-    EXPECT_LE(std::abs(std::accumulate(sum.begin(), sum.end(), 0.0)) / kBlockEntries, 0.0015);
+    EXPECT_LE(worstSquares, 0.06);
+    EXPECT_LE(worstMean, 0.015);
+    EXPECT_LE(overallSquares, 0.02);
+    EXPECT_LE(overallMean, 0.0015);
+    testing::Test::RecordProperty(
+        name, testing::PrintToString(
+                  std::array{1.0 * peak, worstSquares, overallSquares, worstMean, overallMean}));
   }
 };
 
@@ -59,8 +67,10 @@ TEST(InverseDct, FullSizeEnginesMeetIeee1180) {
           simd.Add(i, limited(b[i] / 64 - 128) - sample);
         }
       }
-      portable.Check();
-      simd.Check();
+      const std::string range =
+          std::to_string(low) + ".." + std::to_string(high) + (sign < 0 ? " negated" : "");
+      portable.Check("IEEE 1180 peak, pmse, omse, pme, ome: base, " + range);
+      simd.Check("IEEE 1180 peak, pmse, omse, pme, ome: opt, " + range);
     }
   }
 }
@@ -108,17 +118,22 @@ TEST(InverseDct, TwoLevelBlocksDoNotOverflow) {
 
   for (const Engine& engine : kEngines) {
     const int unit = 1 << (engine.bitDepth - 8);
-    int worst = 0;
-    for (const auto& [rows, columns] : masks) {
-      const RealBlock exact =
-          ReferenceForward(TwoLevelBlock(rows, columns, -112 * unit, 107 * unit));
-      for (int scale : {0, 16, 112}) {
-        const Block coefficients = Quantised(exact, scale);
+    for (int scale : {0, 16, 112}) {
+      int worst = 0;
+      for (const auto& [rows, columns] : masks) {
+        const Block coefficients = Quantised(
+            ReferenceForward(TwoLevelBlock(rows, columns, -112 * unit, 107 * unit)), scale);
         worst = std::max(worst, WorstError(engine, kLuma, coefficients));
         if (engine.reduced) worst = std::max(worst, WorstError(engine, kCb, coefficients));
       }
+      EXPECT_LE(worst, !engine.reduced        ? 1
+                       : engine.bitDepth == 8 ? 2
+                                              : 6)
+          << engine.name << ", scale " << scale;
+      RecordProperty(
+          std::string("two-level worst error: ") + engine.name + ", scale " + std::to_string(scale),
+          worst);
     }
-    EXPECT_LE(worst, !engine.reduced ? 1 : engine.bitDepth == 8 ? 2 : 6) << engine.name;
   }
 }
 
@@ -212,6 +227,16 @@ struct WorkedCase {
 
 constexpr int kAny = INT16_MIN;
 constexpr int kU1 = BitReverse6Table[1], kV1 = BitReverse6Table[8], kV4 = BitReverse6Table[32];
+constexpr int kV4U4 = BitReverse6Table[36];
+
+// The four rows with which F[4][4] = 1024 repeats: 128 plus or minus 128, by the signs of
+// cos((2n + 1) pi / 4). Wrapped 16-bit sums turn it into its negative.
+std::vector<int> CheckeredRows() {
+  constexpr int kSign[] = {1, -1, -1, 1};
+  std::vector<int> rows;
+  for (int i = 0; i < 32; ++i) rows.push_back(kSign[i / 8] * kSign[i % 8 % 4] > 0 ? 255 : 0);
+  return rows;
+}
 
 TEST(InverseDct, WorkedValues) {
   const std::vector full10 = {kBaseFull10, kOptFull10};
@@ -231,6 +256,8 @@ TEST(InverseDct, WorkedValues) {
     {{kBaseFull8}, kSigned, 0, {{0, -4}}, 1, 8, 64, {0, -1}},
     {{kBaseFull8}, 0, 0, {{0, 2047}}, 64, 1, 64, {255}},
     {{kBaseFull8, kOptFull8}, 0, 255, {{0, 2047}}, 64, 1, 64, {255}},
+    {{kOptFull8}, 0, 32 * 16, {{kV4U4, 32}}, 64, 1, 64, CheckeredRows()},
+    {{kBaseFull8}, 0, 0, {{kV4U4, 1024}}, 64, 1, 64, CheckeredRows()},
 
     {{kOptSmall8}, 0, 16, {{0, 256}}, 64, 1, 16, {160}},
     {{kBaseSmall8}, 0, 1, {{0, 256}}, 64, 1, 16, {160}},
