@@ -56,8 +56,10 @@ int32_t COptFDCT_10Bit_FullRes_IEEE::Transform(const int16_t* input, int16_t* ou
   const size_t blocks = dct::BlockCount(*this, count);
   dct::TransformBlocks(dct::Forward10Bit<I32x4>, input, output, blocks,
                        zigZagOutput ? InverseZigZagTable : dct::RasterOrderTable);
-  if (!zigZagOutput) {
-    for (size_t i = 0; i < blocks * kBlockEntries; ++i) output[i] *= 8;
+  if (!zigZagOutput) {  // three more fraction bits, which fit for samples of 10 bits
+    for (size_t i = 0; i < blocks * kBlockEntries; ++i) {
+      output[i] = static_cast<int16_t>(static_cast<uint16_t>(output[i]) << 3);
+    }
   }
   return status::kOk;
 }
