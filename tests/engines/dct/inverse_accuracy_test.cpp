@@ -25,11 +25,15 @@ struct Ieee1180Errors {
 
   // Checks the limits, and records the figures under `name`.
   void Check(const std::string& name) const {
-    const double worstSquares = *std::ranges::max_element(squares);
-    const double worstMean =
-        std::abs(*std::ranges::max_element(sum, {}, [](double e) { return std::abs(e); }));
-    const double overallSquares = std::accumulate(squares.begin(), squares.end(), 0.0) / 64;
-    const double overallMean = std::abs(std::accumulate(sum.begin(), sum.end(), 0.0)) / 64;
+    double worstSquares = 0, worstMean = 0;
+    for (int i = 0; i < kBlockEntries; ++i) {
+      worstSquares = std::max(worstSquares, squares[i]);
+      worstMean = std::max(worstMean, std::abs(sum[i]));
+    }
+    const double overallSquares =
+        std::accumulate(squares.begin(), squares.end(), 0.0) / kBlockEntries;
+    const double overallMean =
+        std::abs(std::accumulate(sum.begin(), sum.end(), 0.0)) / kBlockEntries;
     EXPECT_LE(peak, 1);
     EXPECT_LE(worstSquares, 0.06);
     EXPECT_LE(worstMean, 0.015);
