@@ -92,6 +92,10 @@ TEST(RgbToYCbCr, GivesKnownColours) {
       {{Type::kUChar, true}, {255, 0, 0}, {54, 98, 258}, false},
       {{Type::kUChar, false}, {0, 0, 255}, {29, 258, 107}},
       {{Type::kShort, true}, {65535, 65535, 65535}, {256, 128, 128}},
+      {{Type::kShort, true}, {0xFF7F, 0xFF7F, 0xFF7F}, {255, 128, 128}},
+      {{Type::kShort, true}, {0x0080, 0x0080, 0x0080}, {1, 128, 128}},
+      {{Type::kShort, true}, {0x007F, 0x007F, 0x007F}, {0, 128, 128}},
+      {{Type::kShort, false}, {0x1010, 0x1010, 0x1010}, {64, 512, 512}, true, 10},
       {{Type::kShort, true}, {0xEBEB, 0xEBEB, 0xEBEB}, {236, 128, 128}},
       {{Type::kShort, true}, {0x8080, 0x8080, 0x8080}, {514, 512, 512}, true, 10},
       {{Type::kShort, false}, {0x8080, 0x8080, 0x8080}, {512, 512, 512}, true, 10},
@@ -106,6 +110,10 @@ TEST(RgbToYCbCr, GivesKnownColours) {
       {{Type::kUShort10_6, false}, {0xFFC0, 0, 0}, {76, 84, 259}},
       {{Type::kUShort10_6, false}, {0xFFC0, 0xFFC0, 0xFFC0}, {1023, 512, 512}, true, 10},
       {{Type::kUShort10_6, false}, {63, 63, 63}, {1, 512, 512}, true, 10},
+      {{Type::kUShort10_6, false}, {65535, 65535, 65535}, {1024, 512, 512}, true, 10},
+      {{Type::kUShort10_6, false}, {0xFFC0, 0xFFC0, 0}, {227, 0, 149}},
+      {{Type::kUShort10_6, false}, {0, 0, 0xFFC0}, {29, 259, 107}},
+      {{Type::kUShort10_6, true}, {940 * 64, 940 * 64, 940 * 64}, {940, 512, 512}, true, 10},
   };
   for (const auto& c : cases) {
     FormatterInfo_t info = RgbInfo();

@@ -149,14 +149,23 @@ TEST(RgbMacroblock, GivesTheWorkedColours) {
     Family family;
     Twin twin;
     bool bt601;
-    Colour ycbcr;
+    Colour ycbcr;  // of line 0, flat
     Colour rgb;
+    int x = 0;
+    int oddPair = -1;  // whose Cb is oddCb
+    int oddCb = 0;
   } cases[] = {
       {kUchar, kPortable, true, {0, 128, 128}, {1, 1, 1}},
       {kUchar, kPortable, true, {255, 128, 128}, {255, 255, 255}},
       {kUchar, kPortable, true, {81, 90, 240}, {235, 16, 15}},
       {kUchar, kPortable, false, {81, 90, 240}, {254, 37, 12}},
       {kUchar, kPortable, true, {128, 100, 128}, {128, 138, 80}},
+      {kUchar, kPortable, true, {128, 101, 128}, {128, 137, 80}, 1, 0, 100},
+      {kUchar, kPortable, true, {128, 100, 128}, {128, 154, 1}, 15, 7, 50},
+      {kUchar, kSimd, true, {128, 101, 128}, {128, 137, 80}, 1, 0, 100},
+      {kUchar, kSimd, true, {128, 101, 128}, {128, 137, 81}, 2, 0, 100},
+      {kUchar, kSimd, true, {128, 100, 128}, {128, 146, 36}, 13, 7, 50},
+      {kUchar, kSimd, true, {128, 100, 128}, {128, 154, 0}, 15, 7, 50},
       {kUchar, kSimd, true, {0, 128, 128}, {0, 0, 0}},
       {kUchar, kSimd, true, {81, 90, 240}, {235, 16, 15}},
       {kUchar, kSimd, false, {81, 90, 240}, {253, 37, 12}},
@@ -190,13 +199,15 @@ TEST(RgbMacroblock, GivesTheWorkedColours) {
   };
   for (const auto& c : cases) {
     Macroblock in{};
-    in.Y(0, 0) = c.ycbcr[0] * 64;
-    in.Cb(0, 0) = c.ycbcr[1] * 64;
-    in.Cr(0, 0) = c.ycbcr[2] * 64;
+    for (int x = 0; x < 16; ++x) {
+      in.Y(0, x) = c.ycbcr[0] * 64;
+      in.Cb(0, x / 2) = (x / 2 == c.oddPair ? c.oddCb : c.ycbcr[1]) * 64;
+      in.Cr(0, x / 2) = c.ycbcr[2] * 64;
+    }
     for (const Kind kind : {kPlain, kTenBitIn}) {
       const Raster raster(c.family, 4 * 256);
       Write(*Make(c.family, c.twin, kind, ArgbInfo(16, 16, c.bt601)), in, raster.Data());
-      EXPECT_EQ(raster.ColourAt(0), c.rgb) << "case " << &c - cases;
+      EXPECT_EQ(raster.ColourAt(c.x), c.rgb) << "case " << &c - cases;
     }
   }
 }
