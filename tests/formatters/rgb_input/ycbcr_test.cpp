@@ -178,6 +178,32 @@ TEST(RgbToYCbCr, FollowsPitchFieldsAndCount) {
   });
 }
 
+// Cr comes from lines 0 1, 4 5, ... and Cb from lines 2 3, 6 7, ...; each goes to block 4 or 5 as
+// the block order ranks it.
+TEST(RgbToYCbCr, TakesAlternateChromaLinesInTheOrderOfTheBlocks) {
+  Random random;
+  ForEachReader(false, [&](const RgbReader& reader) {
+    for (const BlockOrderCode order : {BlockOrderCode::kMpeg2, BlockOrderCode::kCrThenCb}) {
+      FormatterInfo_t info = RgbInfo(32, 16);
+      info.sourceFormat = DF_ChromaSubSampling_t::k420Alternating;
+      info.blockOrder = order;
+      info.tentFilter = true;
+      const auto pixels = RandomPixels(reader.type, 32 * 16, random);
+      const Samples blocks = reader.Read(info, pixels, 2 * 384, {}, 2);
+      for (size_t k = 0; k < 2; ++k) {
+        for (size_t i = 0; i < 2 * 64; ++i) {
+          const size_t y = i % 64 / 8, x = i % 8;
+          const bool cb = (i < 64) == (order == BlockOrderCode::kMpeg2);
+          const size_t line = y / 2 * 4 + y % 2 + (cb ? 2 : 0);
+          ASSERT_EQ(blocks[384 * k + 256 + i],
+                    ExactSample(reader, info, &pixels[32 * line + 16 * k], cb ? 1 : 2, 2 * x))
+              << "order " << int(order) << ", macroblock " << k << ", sample " << i;
+        }
+      }
+    }
+  });
+}
+
 TEST(RgbToYCbCr, OnlyThePortableFilterCrossesTheMiddleOfA411Row) {
   Random random;
   ForEachReader(false, [&](const RgbReader& reader) {
