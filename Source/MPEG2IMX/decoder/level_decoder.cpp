@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "Source/MPEG2IMX/decoder/bit_reader.h"
 #include "Source/MPEG2IMX/decoder/level_automaton.h"
@@ -12,6 +13,12 @@ namespace {
 
 constexpr int kStepsPerRefill = WideBitReader::kBitsPerRefill / LevelAutomaton::kMaxStepBits;
 constexpr const LevelAutomaton& kAutomaton = SimdDecoderVlcTables;
+
+// The whole step in one load: its fields then come out of a register, which spares the load ports
+// that the tracks share.
+IMX_INLINE LevelAutomaton::Step LoadStep(size_t index) {
+  return std::bit_cast<LevelAutomaton::Step>(Load<uint64_t>(&kAutomaton.steps[index]));
+}
 
 // The automaton on its way through one slice after another.
 class Track {
@@ -24,7 +31,7 @@ class Track {
   IMX_INLINE void Refill(std::span<const uint8_t> frame) { reader.Refill(frame); }
 
   IMX_INLINE void Step() {
-    const LevelAutomaton::Step& step = kAutomaton.steps[table + (reader.Window() >> table % 64)];
+    const LevelAutomaton::Step step = LoadStep(table + (reader.Window() >> table % 64));
     reader.Consume(step.length);
     table = std::min<size_t>(step.next, kAutomaton.nextBlock[cursor]);
     cursor = size_t{kAutomaton.resume[cursor]} + step.firstAdvance;
