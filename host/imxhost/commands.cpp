@@ -88,14 +88,15 @@ void Encode(Session& session, const Job& job, Console& console) {
   RequireConfigured(session.ConfigureEncode(job.raster, format));
   File output(job.output, File::Access::kWrite);
 
-  std::vector<uint8_t> picture(session.InputBytes());
+  FrameReader pictures(input, session.InputBytes());
   std::vector<uint8_t> frame(session.OutputBytes());
   ForEachFrame(console, [&] {
-    const size_t count = input.Read(picture);
-    if (count == 0) return false;
-    if (count < picture.size()) {
-      throw std::runtime_error("the input ends after " + std::to_string(count) +
-                               " of the frame's " + std::to_string(picture.size()) + " bytes");
+    const std::span<const uint8_t> picture = pictures.Next();
+    if (picture.empty()) return false;
+    if (picture.size() < session.InputBytes()) {
+      throw std::runtime_error("the input ends after " + std::to_string(picture.size()) +
+                               " of the frame's " + std::to_string(session.InputBytes()) +
+                               " bytes");
     }
     RequireProcessed(session, session.Process(picture, frame));
     output.Write(frame);

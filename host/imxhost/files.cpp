@@ -1,5 +1,6 @@
 #include "host/imxhost/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -53,10 +56,78 @@ void File::Close() {
   if (std::fclose(stream.release()) != 0) Fail("write");
 }
 
+uint64_t File::MappableSize() const {
+#ifdef _WIN32
+  return 0;
+#else
+  struct stat status {};
+  if (fstat(Descriptor(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  return static_cast<uint64_t>(status.st_size);
+#endif
+}
+
+int File::Descriptor() const { return fileno(stream.get()); }
+
+void File::Seek(uint64_t byte) {
+#ifdef _WIN32
+  const int failed = _fseeki64(stream.get(), static_cast<int64_t>(byte), SEEK_SET);
+#else
+  const int failed = fseeko(stream.get(), static_cast<off_t>(byte), SEEK_SET);
+#endif
+  if (failed != 0) Fail("read");
+}
+
 void File::Fail(const char* action) const {
   const char* reason = std::strerror(errno);
   throw std::runtime_error(std::string("cannot ") + action + " " + name + ": " + reason);
 }
+
+FrameReader::FrameReader(File& source, size_t bytes)
+    : file(source), frameBytes(bytes), mappableSize(source.MappableSize()) {}
+
+std::span<const uint8_t> FrameReader::Next() {
+  Unmap();
+  if (mappableSize != 0) {
+    if (offset >= mappableSize) return {};
+    std::span<const uint8_t> frame;
+    if (Map(frame)) return frame;
+    // Read from where the mapping stopped.
+    mappableSize = 0;
+    file.Seek(offset);
+  }
+  copy.resize(frameBytes);
+  return {copy.data(), file.Read(copy)};
+}
+
+#ifdef _WIN32
+bool FrameReader::Map(std::span<const uint8_t>& /*frame*/) { return false; }
+void FrameReader::Unmap() {}
+#else
+bool FrameReader::Map(std::span<const uint8_t>& frame) {
+  static const uint64_t kPageBytes = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  const size_t count = static_cast<size_t>(std::min<uint64_t>(frameBytes, mappableSize - offset));
+  const uint64_t start = offset - offset % kPageBytes;
+  const size_t lead = static_cast<size_t>(offset - start);
+#ifdef MAP_POPULATE
+  constexpr int kFlags = MAP_PRIVATE | MAP_POPULATE;
+#else
+  constexpr int kFlags = MAP_PRIVATE;
+#endif
+  void* mapped =
+      mmap(nullptr, lead + count, PROT_READ, kFlags, file.Descriptor(), static_cast<off_t>(start));
+  if (mapped == MAP_FAILED) return false;
+  view = mapped;
+  viewBytes = lead + count;
+  offset += count;
+  frame = {static_cast<const uint8_t*>(mapped) + lead, count};
+  return true;
+}
+
+void FrameReader::Unmap() {
+  if (view != nullptr) munmap(view, viewBytes);
+  view = nullptr;
+}
+#endif
 
 void FinishPrinting() {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;

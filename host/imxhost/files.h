@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace imx {
 
@@ -24,11 +25,43 @@ class File {
   // Some file systems report a failed write only now.
   void Close();
 
+  // The size of a regular file that can be mapped into memory, else 0.
+  uint64_t MappableSize() const;
+  int Descriptor() const;
+  void Seek(uint64_t byte);
+
  private:
   [[noreturn]] void Fail(const char* action) const;
 
   std::string name;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream;
+};
+
+// Hands out a file's frames one after another. A regular file is mapped rather than copied: a
+// frame of 16-bit RGB is megabytes, and copying it out of the system's cache takes longer than
+// reading its pixels. Only the frame in hand is mapped, so memory does not grow with the file.
+class FrameReader {
+ public:
+  FrameReader(File& source, size_t bytes);
+  ~FrameReader() { Unmap(); }
+  FrameReader(const FrameReader&) = delete;
+  FrameReader& operator=(const FrameReader&) = delete;
+
+  // The next frame, or what the file holds of it; empty at its end. Valid until the next call.
+  std::span<const uint8_t> Next();
+
+ private:
+  // Maps the frame at `offset`; false where the system will not.
+  bool Map(std::span<const uint8_t>& frame);
+  void Unmap();
+
+  File& file;
+  size_t frameBytes;
+  std::vector<uint8_t> copy;
+  uint64_t mappableSize;  // 0 once the file is read instead
+  uint64_t offset = 0;    // of the next frame
+  void* view = nullptr;
+  size_t viewBytes = 0;
 };
 
 // Throws if anything that was printed could not be written.

@@ -114,6 +114,19 @@ TEST_F(Imxhost, CodesAClipThroughFilesAndStandardStreams) {
   EXPECT_LE(LargestDifference(Read("decoded"), clip), 1);
 }
 
+// A file is mapped a frame at a time, a pipe is read.
+TEST_F(Imxhost, CodesTheSameFramesFromAFileAndFromAPipe) {
+  Write("clip", Gradient(576, 20) + Gradient(576, 70) + Gradient(576, 120));
+  ASSERT_TRUE(Run("encode --standard 625 --rate 50 clip coded"));
+  ASSERT_TRUE(Run("decode coded decoded"));
+
+  ASSERT_TRUE(Run("encode --standard 625 --rate 50 decoded from-file"));
+  const std::string self = (fs::path("..") / "imxhost").string();
+  ASSERT_TRUE(Run("decode coded - | " + self + " encode --standard 625 --rate 50 - from-pipe"));
+  EXPECT_EQ(fs::file_size("from-file"), 3 * 253'952u);
+  EXPECT_EQ(Read("from-pipe"), Read("from-file"));
+}
+
 TEST_F(Imxhost, CutsPaddedAndUnpaddedFramesAtTheirHeaders) {
   // The second header straddles two reads.
   std::string stream = std::string(3, '\0') + UnpaddedFrame();
