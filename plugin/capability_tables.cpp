@@ -1,5 +1,8 @@
 #include "plugin/capability_tables.h"
 
+#include "Source/MPEG2IMX/frame_format.h"
+#include "tables/raster_info.h"
+
 namespace imx {
 namespace {
 
@@ -7,13 +10,16 @@ using enum DF_SignalStandard_t;
 
 constexpr CompInfo_t ImxRecord(uint32_t compressionId, DF_SignalStandard_t standard,
                                uint32_t bitRate, uint32_t frameSize) {
-  const uint32_t codedLines = standard == k525 ? 256 : 304;
-  const uint32_t activeLines = standard == k525 ? 243 : 288;
+  // Per field.
+  const uint32_t codedLines = FindVideoStandard(standard)->codedHeight / 2;
+  const uint32_t activeLines =
+      FindRasterInfo(standard, DF_Resolution_t::kFull, DF_BufferFieldOrder_t::kFirstFieldOnly)
+          ->activeLines;
   return {
       .compressionId = compressionId,
       .familyName = "MPEG",
       .fieldCount = 2,
-      .storedWidth = 720,
+      .storedWidth = kCodedWidth,
       .storedHeight = codedLines,
       .compressedFrameType = DF_CompressedFrameType_t::kIntra,
       .compressionName = "MPEG2IMX",
@@ -33,12 +39,12 @@ constexpr CompInfo_t ImxRecord(uint32_t compressionId, DF_SignalStandard_t stand
       .colorSpace = DF_ColorSpace_t::kYCbCr601,
       .chromaSubSampling = DF_ChromaSubSampling_t::k422,
       .activeHeight = activeLines,
-      .activeWidth = 720,
+      .activeWidth = kCodedWidth,
       .activeLineOffset = codedLines - activeLines,
       .aspectRatio = DF_AspectRatio_t::k4x3,
       .flagB = _qobBool::kUnspecified,
       .colorSiting = DF_ColorSiting_t::kRec601,
-      .rasterWidth = 720,
+      .rasterWidth = kCodedWidth,
       .rasterHeight = codedLines,
   };
 }
