@@ -2,6 +2,7 @@
 // as large as stated. It starts from valid statements and lets the input spoil them.
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <type_traits>
 
 #include "fuzz/harness.h"
@@ -11,6 +12,7 @@ namespace imx::fuzz {
 namespace {
 
 constexpr uint32_t kLargestBuffer = 16 << 20;
+constexpr uint8_t kFlatSample = 100;  // every byte of a picture that is sure to fit
 
 uint32_t Spoil(FuzzedDataProvider& input, uint32_t valid) {
   switch (input.ConsumeIntegralInRange(0, 15)) {
@@ -51,6 +53,8 @@ class Host {
     raster.rasterGeometry = Pick(input, {kActive, kWithOffsetLines, kCoded});
     shape = ShapeOf(raster, compressed);
     frame = &ValidFrame(compressed);
+    statedRaster = raster;
+    statedCompressed = compressed;
 
     const auto rasterFormat = plugin.Host().NewFormat(raster);
     const auto compressedFormat = plugin.Host().NewFormat(compressed);
@@ -78,7 +82,25 @@ class Host {
     Require(negotiated || result != CM_ERR_NONE, "no frame runs after a failed negotiation");
   }
 
+  // The last formats once more, as they were before the input spoiled them, with buffers of the
+  // exact size: whatever went before, the component gives what a fresh one gives.
+  void Recover() {
+    Session fresh(plugin);
+    Require(GoodJob(session) == GoodJob(fresh), "a frame leaves no mark on the next");
+  }
+
  private:
+  // The results of the negotiation and of the frame, and the frame's output.
+  std::tuple<uint32_t, uint32_t, Bytes> GoodJob(Session& component) const {
+    const uint32_t negotiation = encodes
+                                     ? component.ConfigureEncode(statedRaster, statedCompressed)
+                                     : component.ConfigureDecode(statedRaster, statedCompressed);
+    if (negotiation != CM_ERR_NONE) return {negotiation, 0, {}};
+    const Bytes source = encodes ? Bytes(component.InputBytes(), kFlatSample) : *frame;
+    Bytes output(component.OutputBytes());
+    return {negotiation, component.Process(source, output), std::move(output)};
+  }
+
   // A size of 0 would mean "unknown", and leave the codec nothing to check.
   Bytes Allocate(FrameBuffer& buffer, uint32_t likelySize) {
     const size_t misalignment = Spoil(input, 0) % 16;
@@ -95,7 +117,7 @@ class Host {
       Session encoder(plugin);
       encoder.ConfigureEncode(NamedRaster("uyvy", format.signalStandard), format);
       coded.resize(encoder.OutputBytes());
-      Require(encoder.Process(Bytes(encoder.InputBytes(), 100), coded) == CM_ERR_NONE,
+      Require(encoder.Process(Bytes(encoder.InputBytes(), kFlatSample), coded) == CM_ERR_NONE,
               "a flat picture encodes");
     }
     return coded;
@@ -110,6 +132,8 @@ class Host {
   RasterFormat_t raster;
   RasterShape shape;
   const Bytes* frame = nullptr;
+  RasterFormat_t statedRaster;
+  CompInfo_t statedCompressed;
 };
 
 void Run(FuzzedDataProvider& input) {
@@ -121,6 +145,7 @@ void Run(FuzzedDataProvider& input) {
       host.Negotiate();
       for (int frames = input.ConsumeIntegralInRange(1, 2); frames > 0; --frames) host.Process();
     }
+    host.Recover();
   }
   Require(standIn.LiveObjects() == 0, "every host object is released");
 }
