@@ -1,5 +1,6 @@
 // Any bytes as a compressed frame, into any raster, on either path. The last few bytes make the
 // choices, so a padded frame serves as a seed.
+#include "Source/MPEG2IMX/decoder/header_parser.h"
 #include "fuzz/harness.h"
 #include "host/stand_in_host.h"
 
@@ -22,7 +23,8 @@ void Decode(FuzzedDataProvider& input) {
   engine.ProbeStream(frame.data(), static_cast<int32_t>(frame.size()));
   Bytes picture(ShapeOf(raster, format).bytes);
   const int32_t result = engine.DecodeFrame(frame.data(), picture.data(), frame.size());
-  Require(result == MPEG2IMXCODEC_SUCCESSFUL || result == MPEG2IMXCODEC_ERROR_IN_SEQUENCE ||
+  Require(result == MPEG2IMXCODEC_SUCCESSFUL || result == kEndOfSequence ||
+              result == MPEG2IMXCODEC_ERROR_IN_SEQUENCE ||
               result == MPEG2IMXCODEC_ERROR_IN_BITSTREAM ||
               result == MPEG2IMXCODEC_ERROR_IN_HUFFMAN_DECODE,
           "a frame decodes, or is reported as damaged");
