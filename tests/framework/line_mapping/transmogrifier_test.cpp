@@ -173,6 +173,79 @@ TEST(LineMapping, RefusesFormatsThatItCannotMap) {
   }
 }
 
+// Besides its rows, the codec buffer states its size and whether it carries offset lines. A view
+// into the host's raster is given what is left of the host's size after the rows that the coded
+// frame does not reach. The pass flag is the host's business alone.
+TEST(LineMapping, StatesTheSizeAndTheOffsetLinesOfTheCodecBuffer) {
+  constexpr uint32_t kPitch = 1500;
+  constexpr uint32_t kSize = 1 << 20;
+  const auto raster625 = [](DF_BufferFieldOrder_t order, DF_Resolution_t size = kFull) {
+    return With(Raster("uyvy", kWithOffsetLines, order, size), &RasterFormat_t::signalStandard,
+                k625);
+  };
+  // The fields' coded lines begin 4 and 5 lines below their first active lines, and there are 16
+  // fewer of them. The progressive frame's begin 7 lines below.
+  const CompInfo_t fieldsBelow = CodedFormat(k625, 2, 272, 27, 341);
+  const CompInfo_t frameBelow = CodedFormat(k625, 1, 544, 52, 0);
+  const struct {
+    RasterFormat_t raster;
+    CompInfo_t compressed;
+    uint32_t firstRow;     // of the view in the host's raster
+    uint32_t rowsLeftOut;  // of the host's size
+  } views[] = {
+      {raster625(kInterleaved), fieldsBelow, 2 * 8 + 4 + 5, 2 * 8 + 4 + 5},
+      {raster625(kFirstFieldOnly), fieldsBelow, 8 + 4, 8 + 4 + 12},
+      {raster625(kSecondFieldOnly), fieldsBelow, 8 + 5, 8 + 5 + 11},
+      {raster625(kFirstFieldOnly, kHalf), fieldsBelow, 8 + 4, 8 + 4 + 12},
+      // Of the 7 lines, 3 are the first half's, and 576 - 7 - 544 lie below the frame.
+      {raster625(kFrameEvenThenOdd), frameBelow, 16 / 2 + 3, 7 + 16 + 25},
+  };
+  std::vector<uint8_t> picture(kSize);
+  for (const auto& c : views) {
+    SCOPED_TRACE(&c - views);
+    Bench bench;
+    ASSERT_EQ(bench.SetFormats(c.raster, c.compressed), CM_ERR_NONE);
+    bench.hostBuffer->Put(kAttrBufferPassFlag, _qobBool::kTrue);
+    ASSERT_EQ(bench.Describe({picture.data(), kSize, kPitch}), CM_ERR_NONE);
+    const FrameBuffer view = bench.codecBuffer->Described();
+    EXPECT_EQ(view.data, &picture[c.firstRow * kPitch]);
+    EXPECT_EQ(view.rowBytes, kPitch);
+    EXPECT_EQ(view.size, kSize - c.rowsLeftOut * kPitch);
+    EXPECT_EQ(view.hasOffsetLines, _qobBool::kFalse);
+    EXPECT_EQ(AttributeOf(*bench.codecBuffer, kAttrBufferPassFlag, _qobBool::kUnspecified),
+              _qobBool::kUnspecified);
+  }
+
+  // The coded frame laid out in a buffer of its own, at its own pitch: the offset lines that it
+  // holds are coded lines.
+  const struct {
+    RasterFormat_t raster;
+    uint32_t rowBytes;
+    uint32_t rows;
+  } padded[] = {
+      {Raster("uyvy", kWithOffsetLines), 1440, 2 * 256},
+      {Raster("uyvy", kActive, kSecondFieldOnly, kQuarter), 360, 256 / 2},
+  };
+  for (const auto& c : padded) {
+    SCOPED_TRACE(&c - padded);
+    Bench bench;
+    ASSERT_EQ(bench.SetFormats(c.raster, kImx525), CM_ERR_NONE);
+    ASSERT_EQ(bench.Describe({picture.data(), kSize, kPitch}), CM_ERR_NONE);
+    const FrameBuffer work = bench.codecBuffer->Described();
+    EXPECT_NE(work.data, picture.data());
+    EXPECT_EQ(std::tuple(work.rowBytes, work.size, work.startOffset, work.hasOffsetLines),
+              std::tuple(c.rowBytes, c.rowBytes * c.rows, 0u, _qobBool::kFalse));
+  }
+
+  // A raster that passes through says for itself whether it has them.
+  for (const _qobBool flag : {_qobBool::kFalse, _qobBool::kTrue}) {
+    Bench bench;
+    ASSERT_EQ(bench.SetFormats(Raster("uyvy", kCoded), kImx525), CM_ERR_NONE);
+    ASSERT_EQ(bench.Describe({picture.data(), kSize, kPitch, 0, flag}), CM_ERR_NONE);
+    EXPECT_EQ(bench.codecBuffer->Described().hasOffsetLines, flag);
+  }
+}
+
 TEST(LineMapping, TrustsTheEnginesFrameSizeOverTheHosts) {
   const CompInfo_t shrunk = With(kImx525, &CompInfo_t::rasterHeight, 16);
   Bench bench;
