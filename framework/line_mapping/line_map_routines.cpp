@@ -91,12 +91,16 @@ void CLMTransmogrifier::DescribeView(const MappingPlan& plan) {
 }
 
 void CLMTransmogrifier::DescribeWorkBuffer(const MappingPlan& plan) {
-  const Layout layout = WorkLayout(plan);
-  const bool pad = plan.mapping == LineMapping::kPad;
-  codec = {.rowBytes = static_cast<uint32_t>(layout.pitch),
-           .size = static_cast<uint32_t>(pad ? plan.statedRows * layout.pitch : layout.Extent()),
+  codec = {.rowBytes = static_cast<uint32_t>(WorkLayout(plan).pitch),
+           .size = static_cast<uint32_t>(StatedWorkBytes(plan)),
            .data = workBuffer.Data(),
            .hasOffsetLines = _qobBool::kFalse};
+}
+
+// A padded frame states all its rows, which for one field at half size are more than it uses.
+int64_t CLMTransmogrifier::StatedWorkBytes(const MappingPlan& plan) const {
+  const Layout layout = WorkLayout(plan);
+  return plan.mapping == LineMapping::kPad ? plan.statedRows * layout.pitch : layout.Extent();
 }
 
 // The offset lines travel only if the host says it has them, and all of them have a coded line.

@@ -1,5 +1,6 @@
 #include "framework/line_mapping/lm_transmogrifier.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <tuple>
@@ -99,7 +100,8 @@ uint32_t CLMTransmogrifier::ChooseLineMapping() {
   const MappingPlan plan = found->plan(geometry);
   if (!Fits(plan)) return CM_ERR_INVALID_RASTER_GEOMETRY;
   if (!IsView(plan)) {
-    const int64_t bytes = WorkLayout(plan).Extent();
+    // As large as the size that the codec buffer states.
+    const int64_t bytes = std::max(WorkLayout(plan).Extent(), StatedWorkBytes(plan));
     if (bytes > kLargestBuffer || !workBuffer.Allocate(bytes)) return CM_ERR_OUT_OF_MEMORY;
     std::memset(workBuffer.Data(), 0, bytes);
   }

@@ -91,6 +91,7 @@ class CLMTransmogrifier : public CTransmogrifier {
   void Finish(const MappingPlan& plan);
   void DescribeView(const MappingPlan& plan);
   void DescribeWorkBuffer(const MappingPlan& plan);
+  int64_t StatedWorkBytes(const MappingPlan& plan) const;
   void PadForEncoding(const MappingPlan& plan, size_t block);
   void PadForDecoding(const MappingPlan& plan, size_t block);
   void CropForEncoding(const MappingPlan& plan, size_t block);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -225,6 +226,8 @@ TEST(LineMapping, StatesTheSizeAndTheOffsetLinesOfTheCodecBuffer) {
   } padded[] = {
       {Raster("uyvy", kWithOffsetLines), 1440, 2 * 256},
       {Raster("uyvy", kActive, kSecondFieldOnly, kQuarter), 360, 256 / 2},
+      // The size stated is that of a whole frame of rows, more than the field needs.
+      {Raster("uyvy", kActive, kFirstFieldOnly, kHalf), 720, 2 * 256},
   };
   for (const auto& c : padded) {
     SCOPED_TRACE(&c - padded);
@@ -235,6 +238,8 @@ TEST(LineMapping, StatesTheSizeAndTheOffsetLinesOfTheCodecBuffer) {
     EXPECT_NE(work.data, picture.data());
     EXPECT_EQ(std::tuple(work.rowBytes, work.size, work.startOffset, work.hasOffsetLines),
               std::tuple(c.rowBytes, c.rowBytes * c.rows, 0u, _qobBool::kFalse));
+    // Whoever trusts the stated size stays inside the block.
+    std::memset(work.data, 0, work.size);
   }
 
   // A raster that passes through says for itself whether it has them.
