@@ -19,10 +19,15 @@ struct RecordingIdct : CInverseDCT {
   int32_t Transform(const int16_t* coefficients, uint16_t*, uint16_t, const BlockKind*,
                     const BlockPlacement_t*) override {
     std::copy_n(coefficients, kMacroblockEntries, received.emplace_back().begin());
+    if (received.size() == 1 && params.dequantise) {
+      std::copy_n(params.lumaMatrix, 64, firstWeights[0].begin());
+      std::copy_n(params.chromaMatrix, 64, firstWeights[1].begin());
+    }
     return result;
   }
 
   std::vector<Macroblock> received;
+  std::array<std::array<int16_t, 64>, 2> firstWeights{};  // luma and chroma, if it dequantises
   int32_t result = 0;
 };
 
@@ -262,6 +267,74 @@ TEST(SliceDecoders, EachReadsTheForbiddenMacroblockTypeInItsOwnWay) {
     Rig rig;
     ASSERT_EQ(rig.Decode(stream, simdPath), 0);
     EXPECT_EQ(rig.idct.received[0][0], dc);
+  }
+}
+
+TEST(SliceDecoders, EachComponentIsWeightedByItsOwnMatrix) {
+  // Matrices by their first weight, the others following on; 0 is none. The weights that the two
+  // paths should use for luma and for chroma, and the quantiser_scale.
+  const struct {
+    const char* name;
+    uint32_t leading, extensionLuma, extensionChroma, laterHeader;
+    std::array<uint32_t, 2> portable, simd;
+    uint32_t macroblockScaleCode = 0;  // 0: the slice's scale code 4
+    int scale = 4;
+  } kCases[] = {
+      {"both in an extension", 20, 40, 100, 0, {40, 100}, {40, 100}},
+      {"luma in an extension", 20, 40, 0, 0, {40, 40}, {40, 40}},
+      {"chroma in an extension", 20, 0, 100, 0, {20, 100}, {20, 100}},
+      {"a later sequence header", 20, 0, 0, 60, {60, 60}, {20, 20}},
+      {"a macroblock quantiser", 20, 0, 0, 0, {20, 20}, {20, 20}, 9, 10},
+  };
+  const auto inIdctOrder = [](int position) {
+    int reversed = 0;
+    for (int bit = 0; bit < 6; ++bit) reversed |= (ZigZagTable[position] >> bit & 1) << (5 - bit);
+    return reversed;
+  };
+
+  for (const auto& [name, leading, luma, chroma, later, portable, simd, mbCode, scale] : kCases) {
+    StreamBuilder stream;
+    stream.departures["intra_matrix"] = leading;
+    stream.Headers();
+    if (later != 0) {
+      stream.departures["intra_matrix"] = later;
+      stream.SequenceHeaders();
+    } else {
+      stream.Extension(3);
+      for (const uint32_t first : {luma, 0U, chroma, 0U}) stream.Matrix(first);
+    }
+    // Level 1 at scan position 1 of every block.
+    stream.Start(0x101);
+    stream.Put(4, 5);
+    stream.Bits("0 1");  // no extra information, address increment 1
+    stream.Bits(mbCode != 0 ? "01 0" : "1 0");
+    if (mbCode != 0) stream.Put(mbCode, 5);
+    for (int block = 0; block < 8; ++block) {
+      stream.Dc(block, 0);
+      stream.Bits("10 0");
+      stream.Put(kEndOfBlock);
+    }
+    stream.GreySlices(1);
+
+    Rig rig;
+    ASSERT_EQ(rig.Decode(stream, false), 0) << name;
+    for (int block = 0; block < 8; ++block) {
+      const uint32_t first = portable[block < 4 ? 0 : 1];
+      EXPECT_EQ(rig.idct.received[0][64 * block + inIdctOrder(1)],
+                static_cast<int>(((first + 1) * scale + 8) >> 4))
+          << name << ", block " << block;
+    }
+
+    ASSERT_EQ(rig.Decode(stream, true), 0) << name;
+    for (const int component : {0, 1}) {
+      const auto& weights = rig.idct.firstWeights[component];
+      EXPECT_EQ(weights[0], 1) << name;
+      for (int position = 1; position < 64; ++position) {
+        ASSERT_EQ(weights[inIdctOrder(position)],
+                  static_cast<int>((simd[component] + position) * scale))
+            << name << ", component " << component << ", position " << position;
+      }
+    }
   }
 }
 
