@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Source/MPEG2IMX/decoder/decoder.h"
 #include "Source/MPEG2IMX/decoder/level_decoder.h"
@@ -334,6 +338,38 @@ TEST(SliceDecoders, EachComponentIsWeightedByItsOwnMatrix) {
                   static_cast<int>((simd[component] + position) * scale))
             << name << ", component " << component << ", position " << position;
       }
+    }
+  }
+}
+
+TEST(SliceDecoders, DecodeAsIfTheImxValuesStoodWhereTheHeadersDepart) {
+  const auto decode = [](const std::map<std::string, uint32_t>& departures, bool simdPath) {
+    Random random;  // the same blocks each time
+    StreamBuilder stream;
+    stream.departures = departures;
+    stream.Headers();
+    for (int index = 0; index < 45; ++index) {
+      stream.SliceHeaders(0, 1 + index % 31);
+      PutRandomBlocks(stream, random);
+    }
+    stream.GreySlices(45);
+    Rig rig;
+    EXPECT_EQ(rig.Decode(stream, simdPath), 0);
+    return rig.idct.received;
+  };
+  for (const bool simdPath : {false, true}) {
+    const std::vector<Macroblock> conforming = decode({}, simdPath);
+    for (const auto& [field, value] :
+         std::vector<std::pair<std::string, uint32_t>>{{"intra_dc_precision", 0},
+                                                       {"intra_dc_precision", 3},
+                                                       {"picture_structure", 1},
+                                                       {"q_scale_type", 0},
+                                                       {"intra_vlc_format", 0},
+                                                       {"alternate_scan", 1},
+                                                       {"progressive_frame", 1},
+                                                       {"picture_coding_type", 2},
+                                                       {"chroma_format", 1}}) {
+      EXPECT_TRUE(decode({{field, value}}, simdPath) == conforming) << field << simdPath;
     }
   }
 }
