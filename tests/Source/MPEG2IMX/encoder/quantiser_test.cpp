@@ -55,6 +55,21 @@ TEST(Quantiser, EveryFormFollowsItsRule) {
   }
 }
 
+TEST(Quantiser, TheFloatRuleDividesTheDcByItsPrecision) {
+  CoefficientBlockBuffer coefficients;
+  test::Random().Fill(coefficients, -2047, 2047);
+  for (int entry = 0; entry < 16; ++entry) coefficients[entry * kBlockEntries / 2] = entry - 8;
+  for (const int precision : {0, 1, 2, 3}) {
+    LevelBuffer levels;
+    QuantiseMacroblockFloat(coefficients, levels, precision, IntraMatrix30, 6);
+    for (int entry = 0; entry < kMacroblockEntries; ++entry) {
+      const int position = entry % kBlockEntries;
+      const double step = position == 0 ? 8 >> precision : IntraMatrix30[position] * 6 / 16.0;
+      ASSERT_EQ(levels[entry], std::lround(coefficients[entry] / step)) << precision << entry;
+    }
+  }
+}
+
 TEST(Quantiser, ActivityWeighsWhatIsDiscarded) {
   // At scale 16 a step equals the weight: 16, 16 and 19 here.
   std::array<int16_t, kBlockEntries> block{500, 3, -10, -100};
