@@ -61,6 +61,14 @@ bool CAlignedBuffer::Allocate(size_t bytes) {
   return true;
 }
 
+bool CAlignedBuffer::AllocateFromEither(size_t bytes) {
+  if (Allocate(bytes)) return true;
+  block = AlignedNew(bytes);
+  if (block == nullptr) return false;
+  size = bytes;
+  return true;
+}
+
 bool CAlignedBuffer::Resize(size_t bytes) {
   if (block == nullptr) return Allocate(bytes);
   if (bytes == size) return true;

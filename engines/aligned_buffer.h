@@ -34,6 +34,8 @@ class CAlignedBuffer {
 
   // Replaces the block. On failure the buffer is left empty.
   bool Allocate(size_t bytes);
+  // The same, but where malloc fails the block comes from the non-throwing operator new.
+  bool AllocateFromEither(size_t bytes);
   // Keeps the contents up to the new size. On failure the buffer stays as it was.
   bool Resize(size_t bytes);
   void Release();

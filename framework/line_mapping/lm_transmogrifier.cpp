@@ -102,7 +102,9 @@ uint32_t CLMTransmogrifier::ChooseLineMapping() {
   if (!IsView(plan)) {
     // As large as the size that the codec buffer states.
     const int64_t bytes = std::max(WorkLayout(plan).Extent(), StatedWorkBytes(plan));
-    if (bytes > kLargestBuffer || !workBuffer.Allocate(bytes)) return CM_ERR_OUT_OF_MEMORY;
+    if (bytes > kLargestBuffer || !workBuffer.AllocateFromEither(bytes)) {
+      return CM_ERR_OUT_OF_MEMORY;
+    }
     std::memset(workBuffer.Data(), 0, bytes);
   }
   pair = found;

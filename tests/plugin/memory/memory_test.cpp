@@ -116,6 +116,23 @@ TEST(Memory, AStepThatLackedItOnceSucceedsWhenTriedAgain) {
       1, [](auto step) { return step() == 0 || step() == 0; }, true);
 }
 
+// The work buffer that holds the coded frame of a raster without all its lines.
+TEST(Memory, AWorkBufferComesFromOperatorNewWhereMallocFails) {
+  PrepareToThrow();
+  Life life("bgra");
+  g_heap = {};
+  ASSERT_TRUE(life.Run([](auto step) { return step() == 0; }));
+  const Bytes frame = life.frame, picture = life.picture;
+
+  // 525 coded lines of 720 four-byte pixels, and the block's tag and alignment.
+  constexpr int64_t kCodedFrameBytes = 720 * 4 * 512;
+  g_heap = {.refusedMallocSize = kCodedFrameBytes + 32};
+  ASSERT_TRUE(life.Run([](auto step) { return step() == 0; }));
+  EXPECT_EQ(g_heap.refusedMallocs, 2);  // once for encoding, once for decoding
+  EXPECT_EQ(g_heap.liveBytes, 0);
+  EXPECT_TRUE(life.frame == frame && life.picture == picture);
+}
+
 TEST(Memory, AComponentTakesUnder8MBAndNothingForAFrame) {
   StandInHost host;
   const RunningPlugin plugin(host, LinkedEntryPoints());

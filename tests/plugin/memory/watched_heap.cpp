@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <utility>
 
 extern "C" void* __real_malloc(size_t size);
 extern "C" void __real_free(void* block);
@@ -60,7 +61,13 @@ using namespace imx::test;
 using Alignment = std::align_val_t;
 using NoThrow = const std::nothrow_t&;
 
-extern "C" void* __wrap_malloc(size_t size) { return Take(size); }
+extern "C" void* __wrap_malloc(size_t size) {
+  if (std::cmp_equal(size, g_heap.refusedMallocSize)) {
+    ++g_heap.refusedMallocs;
+    return nullptr;
+  }
+  return Take(size);
+}
 extern "C" void __wrap_free(void* block) { Give(block); }
 
 // Every form, since under a sanitizer none falls back on another.

@@ -14,6 +14,10 @@ struct WatchedHeap {
   // The requests to refuse, counted from 1, both ends included.
   int64_t firstRefused = 0;
   int64_t lastRefused = 0;
+
+  // Calls of malloc for so many bytes fail, and are counted.
+  int64_t refusedMallocSize = -1;
+  int64_t refusedMallocs = 0;
 };
 
 // Assign to it to start a new count.
