@@ -161,8 +161,14 @@ TEST_F(LifeCycle, AComponentRestsBetweenShutDownAndTheNextStart) {
   ASSERT_EQ(configure(), CM_ERR_NONE);
   const std::vector<uint8_t> picture = Slopes(session.InputBytes());
   std::vector<uint8_t> frame(session.OutputBytes());
+  Session idle(plugin);
 
   library.Entries().shutdown();
+  EXPECT_EQ(AttributeOf(idle.Codec(), kAttrCodecB, 9u), 9u);
+  EXPECT_EQ(idle.ConfigureDecode(NamedRaster("uyvy", k525), session.Format(k525, 30)),
+            CM_ERR_NOT_INITIALIZED);
+  Errors();
+  EXPECT_EQ(AttributeOf(idle.Codec(), kAttrCodecB, 9u), 1u);  // the mode was set all the same
   EXPECT_EQ(session.Process(picture, frame), CM_ERR_ENGINE_NOT_INITIALIZED);
   EXPECT_EQ(Errors(), "MPEG2IMX:Codec Encode Error -8\nEncode frame failed.\n");
   EXPECT_EQ(session.ErrorText(), "MPEG2IMXCODEC ERROR NO INITIALIZATION");

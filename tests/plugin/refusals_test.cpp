@@ -189,6 +189,23 @@ TEST_F(Refusals, OfFormats) {
   }
 }
 
+// Once the engine exists, it tells why it refused, where before there was nothing to ask.
+TEST_F(Refusals, OfAFormatLeaveTheEnginesErrorToRead) {
+  CQOBPtr<ICMDebug> debug;
+  ASSERT_EQ(debug.QueryFrom(session.Codec()), QOB_S_OK);
+  uint32_t code = 9;
+  EXPECT_EQ(debug->GetLastError(&code), CM_ERR_NOT_INITIALIZED);
+  EXPECT_EQ(code, 9u);
+
+  Job job(kEncode, format);
+  job.raster.signalStandard = k1080i;
+  EXPECT_EQ(job.Configure(session), CM_ERR_SET_DATA_TYPES_FAILED);
+  EXPECT_EQ(debug->GetLastError(&code), CM_ERR_NONE);
+  EXPECT_EQ(static_cast<int32_t>(code), -13);
+  EXPECT_EQ(session.ErrorText(), "MPEG2IMXCODEC ERROR INVALID VIDEO STANDARD");
+  EXPECT_EQ(Errors(), kNotSet);
+}
+
 TEST_F(Refusals, OfFrames) {
   for (const Refusal& refusal : kRefusedFrames) {
     SCOPED_TRACE(&refusal - kRefusedFrames);

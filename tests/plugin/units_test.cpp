@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <type_traits>
+#include <vector>
 
 #include "host/session.h"
 #include "plugin/capability_tables.h"
@@ -42,18 +44,61 @@ TEST(ModuleLock, ComplainsOfASecondInitialisation) {
 }
 #endif
 
-TEST(CapabilityTables, HoldTheirRowsAsMasks) {
+TEST(CapabilityTables, HoldEveryRasterRowAsMasks) {
   using Words = std::array<int32_t, 13>;
   const std::pair<size_t, Words> rows[] = {
       {0, {4, 3, 1, 1, 2, 73, 1, 14, 1, 3, 0, 16, 0x7FFFFFFF}},
+      {1, {4, 3, 1, 1, 2, 73, 1, 13, 1, 4, 0, 16, 0x7FFFFFFF}},
+      {2, {2, 12, 4, 1, 2, 9, 1, 14, 1, 3, 1, 16, 1}},
+      {3, {2, 12, 4, 1, 2, 9, 1, 13, 1, 4, 1, 16, 1}},
+      {4, {4, 3, 1, 1, 2, 1, 1, 48, 1, 7, 0, 16, 0x7FFFFFFF}},
+      {5, {2, 12, 4, 1, 2, 1, 1, 48, 1, 7, 1, 16, 1}},
+      {6, {4, 3, 1, 1, 8, 73, 1, 13, 1, 7, 0, 16, 0x7FFFFFFF}},
       {7, {2, 12, 4, 1, 8, 9, 1, 13, 1, 7, 1, 16, 1}},
+      {8, {4, 3, 1, 1, 8, 1, 1, 48, 1, 7, 0, 16, 0x7FFFFFFF}},
+      {9, {2, 12, 4, 1, 8, 1, 1, 48, 1, 7, 1, 16, 1}},
+      {10, {4, 3, 1, 2, 2, 1, 1, 48, 1, 7, 0, 16, 0x7FFFFFFF}},
+      {11, {4, 3, 1, 2, 8, 1, 1, 48, 1, 7, 0, 16, 0x7FFFFFFF}},
+      {12, {4, 3, 1, 4, 2, 1, 1, 48, 1, 7, 0, 16, 0x7FFFFFFF}},
+      {13, {4, 3, 1, 4, 8, 1, 1, 48, 1, 7, 0, 16, 0x7FFFFFFF}},
+      {14, {8, 3, 1, 1, 2, 73, 1, 14, 1, 3, 0, 16, 0x7FFFFFFF}},
+      {15, {8, 3, 1, 1, 2, 73, 1, 13, 1, 4, 0, 16, 0x7FFFFFFF}},
+      {16, {8, 3, 1, 1, 2, 1, 1, 48, 1, 7, 0, 16, 0x7FFFFFFF}},
+      {17, {8, 3, 1, 1, 8, 73, 1, 13, 1, 7, 0, 16, 0x7FFFFFFF}},
+      {18, {8, 3, 1, 1, 8, 1, 1, 48, 1, 7, 0, 16, 0x7FFFFFFF}},
+      {19, {2, 12, 4, 1, 2, 16, 1, 14, 1, 3, 1, 16, 1}},
       {20, {2, 12, 4, 1, 2, 16, 1, 13, 1, 4, 1, 16, 1}},
+      {21, {2, 12, 4, 1, 8, 16, 1, 13, 1, 7, 1, 16, 1}},
+      {22, {8, 3, 1, 6, 2, 1, 1, 48, 1, 7, 0, 16, 0x7FFFFFFF}},
       {23, {8, 3, 1, 6, 8, 1, 1, 48, 1, 7, 0, 16, 0x7FFFFFFF}},
+      {24, {4, 2, 1, 1, 2, 1024, 1, 14, 1, 3, 0, 16, 0x7FFFFFFF}},
+      {25, {4, 2, 1, 1, 2, 1024, 1, 13, 1, 4, 0, 16, 0x7FFFFFFF}},
+      {26, {4, 2, 1, 1, 2, 1024, 1, 48, 1, 7, 0, 16, 0x7FFFFFFF}},
+      {27, {8, 2, 1, 1, 2, 1024, 1, 14, 1, 3, 0, 16, 0x7FFFFFFF}},
+      {28, {8, 2, 1, 1, 2, 1024, 1, 13, 1, 4, 0, 16, 0x7FFFFFFF}},
+      {29, {8, 2, 1, 1, 2, 1024, 1, 48, 1, 7, 0, 16, 0x7FFFFFFF}},
+      {30, {4, 2, 1, 1, 8, 1024, 1, 13, 1, 7, 0, 16, 0x7FFFFFFF}},
+      {31, {4, 2, 1, 1, 8, 1024, 1, 48, 1, 7, 0, 16, 0x7FFFFFFF}},
+      {32, {8, 2, 1, 1, 8, 1024, 1, 13, 1, 7, 0, 16, 0x7FFFFFFF}},
       {33, {8, 2, 1, 1, 8, 1024, 1, 48, 1, 7, 0, 16, 0x7FFFFFFF}},
   };
   for (const auto& [row, words] : rows) {
     EXPECT_EQ(std::bit_cast<Words>(RasterFormatTable[row]), words);
   }
+}
+
+// The values that every record shares, seen in the 625-line 40 Mb/s one; the names are in
+// LifeCycle.ListsSixFormatsThatItEncodesAndDecodes.
+TEST(CapabilityTables, HoldEveryNumberOfACompressedRecord) {
+  std::vector<int64_t> numbers;
+  ForEachAttribute(CompInfoTable[4], [&]<class T>(const auto&, const T& field) {
+    if constexpr (!std::is_array_v<T>) numbers.push_back(static_cast<int64_t>(field));
+  });
+  EXPECT_EQ(numbers,
+            (std::vector<int64_t>{
+                161,  2,   720, 304, 1, 40000000, 0, 200704, 0,   0,  1, 2, 7, 320, 8,          2,
+                2048, 1,   1,   1,   1, 4,        1, 288,    720, 16, 0, 0, 1, 0,   0x7FFFFFFF, 32,
+                720,  304, 0,   0,   0, 0,        0, 0,      0,   0,  0, 0, 0, 0,   0}));
 }
 
 TEST(CapabilityTables, PairLikeStandardsAndOfferEveryRowOnceForDecoding) {
@@ -151,7 +196,13 @@ TEST(ComponentHooks, RefuseWhatTheBaseNeverAsksOfThem) {
         codec.VerifyDataFormat(*format), codec.EncodeFrameEx(*buffer)}) {
     EXPECT_EQ(result, CM_ERR_NOT_SUPPORTED);
   }
+
   ModuleShutdown();
+  ICodec& face = codec;
+  EXPECT_EQ(AttributeOf(face, kAttrCodecB, 9u), 9u);
+  EXPECT_EQ(codec.TranslateDecodeParameters(*format, nullptr), CM_ERR_NOT_INITIALIZED);
+  EXPECT_EQ(AttributeOf(face, kAttrCodecB, 9u), 1u);  // the mode is set first
+  EXPECT_EQ(log.TakeErrors(), std::vector<std::string>{"MPEG2IMXCodec:Codec not initialized\n"});
 }
 
 }  // namespace
