@@ -101,6 +101,38 @@ TEST(CapabilityTables, HoldEveryNumberOfACompressedRecord) {
                 720,  304, 0,   0,   0, 0,        0, 0,      0,   0,  0, 0, 0, 0,   0}));
 }
 
+// The host reads the pairs in their published order: record runs, then raster runs.
+TEST(CapabilityTables, PublishThePairsInTheirOrder) {
+  using Pairs = std::vector<std::array<uint32_t, 4>>;
+  const auto rows = [](std::span<const FormatPair_t> pairs) {
+    Pairs words;
+    for (const FormatPair_t& pair : pairs) words.push_back(std::bit_cast<Pairs::value_type>(pair));
+    return words;
+  };
+  EXPECT_EQ(rows(EncodePairTable), (Pairs{{0, 2, 0, 3},
+                                          {3, 5, 6, 7},
+                                          {0, 2, 19, 20},
+                                          {3, 5, 21, 21},
+                                          {0, 2, 24, 25},
+                                          {3, 5, 30, 30}}));
+  EXPECT_EQ(rows(DecodePairTable), (Pairs{{0, 2, 0, 3},
+                                          {3, 5, 6, 7},
+                                          {0, 2, 4, 5},
+                                          {3, 5, 8, 9},
+                                          {0, 2, 10, 10},
+                                          {3, 5, 11, 11},
+                                          {0, 2, 12, 12},
+                                          {3, 5, 13, 13},
+                                          {0, 2, 14, 16},
+                                          {3, 5, 17, 18},
+                                          {0, 2, 22, 22},
+                                          {3, 5, 23, 23},
+                                          {0, 2, 19, 20},
+                                          {3, 5, 21, 21},
+                                          {0, 2, 24, 29},
+                                          {3, 5, 30, 33}}));
+}
+
 TEST(CapabilityTables, PairLikeStandardsAndOfferEveryRowOnceForDecoding) {
   const auto rowsOf = [](std::span<const FormatPair_t> pairs) {
     std::string offers(RasterFormatTable.size(), '0');
