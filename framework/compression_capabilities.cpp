@@ -1,6 +1,7 @@
 #include "framework/compression_capabilities.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace imx {
@@ -34,8 +35,11 @@ compression_capabilities::compression_capabilities(CQOBPtr<IQOBComponentFactory>
 
 std::shared_ptr<CompInfo_t> compression_capabilities::CopyCompInfo(const CompInfo_t& record) {
   auto copy = std::make_shared<CompInfo_t>(record);
-  copy->familyName[kTextAttributeSize - 1] = '\0';
-  copy->compressionName[kTextAttributeSize - 1] = '\0';
+  // A name is copied up to its terminator, and at most 255 characters of it: what the source holds
+  // after that stays behind.
+  for (char* name : {copy->familyName, copy->compressionName}) {
+    std::fill(name + strnlen(name, kTextAttributeSize - 1), name + kTextAttributeSize, '\0');
+  }
   return copy;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,20 @@ TEST_F(Capabilities, FindsFormatsByKey) {
   EXPECT_EQ(sized->activeHeight, 2160u);
   EXPECT_EQ(sized->extra11, 37894u);
   EXPECT_FALSE(decoder.FindCompInfo(*host.NewFormat(CompInfo_t{.signalStandard = k525})));
+}
+
+TEST_F(Capabilities, CopiesOfARecordHoldItsNamesAndNothingAfterThem) {
+  CompInfo_t record{.rasterWidth = 720, .rasterHeight = 256};
+  std::fill(std::begin(record.familyName), std::end(record.familyName), 'f');
+  record.familyName[4] = '\0';
+  std::fill(std::begin(record.compressionName), std::end(record.compressionName), 'c');
+  const std::string family = std::string(4, 'f') + std::string(kTextAttributeSize - 4, '\0');
+  const std::string compression = std::string(kTextAttributeSize - 1, 'c') + '\0';
+  for (const auto& copy : {compression_capabilities::CopyCompInfo(record),
+                           decoder.MakeSizedCompInfo(record, 2048, 1080)}) {
+    EXPECT_EQ(std::string(copy->familyName, kTextAttributeSize), family);
+    EXPECT_EQ(std::string(copy->compressionName, kTextAttributeSize), compression);
+  }
 }
 
 TEST_F(Capabilities, RefusesWhatHasNoUsableSize) {
