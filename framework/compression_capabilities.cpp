@@ -24,10 +24,13 @@ uint32_t ScaleByArea(uint32_t value, uint32_t oldArea, uint32_t newArea) {
 
 compression_capabilities::compression_capabilities(CQOBPtr<IQOBComponentFactory> factory,
                                                    std::span<const CompInfo_t> records,
-                                                   const Guid& codecId, bool decodes, bool encodes)
+                                                   const Guid& codecId, bool canDecode,
+                                                   bool canEncode)
     : componentFactory(std::move(factory)),
-      decoderId(decodes ? codecId : kNullGuid),
-      encoderId(encodes ? codecId : kNullGuid) {
+      decoderId(canDecode ? codecId : kNullGuid),
+      encoderId(canEncode ? codecId : kNullGuid),
+      decodes(canDecode),
+      encodes(canEncode) {
   for (const CompInfo_t& record : records) {
     recordMap.emplace(RecordKey(record.compressionId, record.signalStandard), &record);
   }
@@ -106,7 +109,7 @@ bool compression_capabilities::PublishInEverySize(const CompInfo_t& record) {
 }
 
 bool compression_capabilities::CreateCDFList() {
-  if (decoderId == kNullGuid && encoderId == kNullGuid) return false;
+  if (!decodes && !encodes) return false;
   return std::all_of(recordMap.begin(), recordMap.end(),
                      [&](const auto& entry) { return PublishInEverySize(*entry.second); });
 }

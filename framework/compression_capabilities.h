@@ -16,8 +16,8 @@ class compression_capabilities {
  public:
   // The records are lent. Of several with one identifier and signal standard, the first counts.
   compression_capabilities(CQOBPtr<IQOBComponentFactory> factory,
-                           std::span<const CompInfo_t> records, const Guid& codecId, bool decodes,
-                           bool encodes);
+                           std::span<const CompInfo_t> records, const Guid& codecId, bool canDecode,
+                           bool canEncode);
 
   // Empty for an odd width.
   virtual std::shared_ptr<CompInfo_t> MakeSizedCompInfo(const CompInfo_t& record, uint32_t width,
@@ -49,6 +49,8 @@ class compression_capabilities {
   CompressionFormatMaps formats;
   Guid decoderId;  // the codec's identifier, or kNullGuid if it does not decode
   Guid encoderId;
+  bool decodes;
+  bool encodes;
   bool listBuilt = false;
 };
 

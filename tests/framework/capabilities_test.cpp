@@ -69,9 +69,12 @@ TEST_F(Capabilities, PublishesTheFirstRecordOfEachKeyInKeyOrderWithExplicitSizes
 TEST_F(Capabilities, HasNoListWithoutRecordsOrWithoutADirection) {
   compression_capabilities empty(Factory(), {}, kCodec, true, true);
   compression_capabilities idle(Factory(), kRecords, kCodec, false, false);
+  compression_capabilities nameless(Factory(), kRecords, kNullGuid, false, true);
   ICMDataFormat* list = nullptr;
   EXPECT_TRUE(empty.CreateCDFList());
   EXPECT_FALSE(idle.CreateCDFList());
+  EXPECT_TRUE(nameless.CreateCDFList());
+  EXPECT_EQ(nameless.Formats().GetFormatCount(), 5u);
   EXPECT_EQ(empty.GetCDFList(&list), CM_ERR_NO_DATA_FORMATS);
   EXPECT_EQ(idle.GetCDFList(&list), CM_ERR_NO_DATA_FORMATS);
   EXPECT_EQ(idle.Formats().GetCDFList(&list), QOB_S_FALSE);
