@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,25 @@ TEST_F(Capabilities, CopiesOfARecordHoldItsNamesAndNothingAfterThem) {
     EXPECT_EQ(std::string(copy->familyName, kTextAttributeSize), family);
     EXPECT_EQ(std::string(copy->compressionName, kTextAttributeSize), compression);
   }
+}
+
+TEST_F(Capabilities, ExpandsARecordIntoThreeSizesWithItsExtraScaledByArea) {
+  const CompInfo_t record{
+      .compressionId = 160, .rasterWidth = 720, .rasterHeight = 256, .extra11 = 1000, .extra12 = 7};
+  using Sizes = std::array<uint32_t, 9>;
+  const auto sizes = [](const CompInfo_t& c) {
+    return Sizes{c.compressionId, c.storedWidth,  c.activeWidth, c.rasterWidth, c.storedHeight,
+                 c.activeHeight,  c.rasterHeight, c.extra11,     c.extra12};
+  };
+  std::vector<std::shared_ptr<CompInfo_t>> variants(5);
+  decoder.ExpandCompInfo(record, variants);
+  ASSERT_EQ(variants.size(), 3u);
+  std::vector<Sizes> expanded;
+  for (const auto& variant : variants) expanded.push_back(sizes(*variant));
+  EXPECT_EQ(expanded, (std::vector<Sizes>{{160, 2048, 2048, 2048, 1080, 1080, 1080, 12000, 7},
+                                          {160, 3840, 3840, 3840, 2160, 2160, 2160, 45000, 7},
+                                          {160, 4096, 4096, 4096, 2160, 2160, 2160, 48000, 7}}));
+  EXPECT_EQ(sizes(*decoder.MakeSizedCompInfo(record, 0, 0)), (Sizes{160, 0, 0, 0, 0, 0, 0, 0, 7}));
 }
 
 TEST_F(Capabilities, RefusesWhatHasNoUsableSize) {
