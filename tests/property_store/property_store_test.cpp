@@ -149,6 +149,16 @@ TEST_F(Properties, TextsAreCutToTheStatedSizeAndReadOnlyIntoABufferThatFits) {
   EXPECT_EQ(fresh.GetString(kKey, buffer, &length), CM_ERR_NONE);
   EXPECT_EQ(std::memcmp(buffer, "abc\0??", sizeof buffer), 0);
   EXPECT_EQ(length, 3u);
+
+  EXPECT_EQ(fresh.SetString(kKey, "xyz", 3), CM_ERR_NONE);
+  EXPECT_EQ(std::memcmp(&bytes[kOffset], "xy\0\0", 4), 0);  // the size counts the terminator
+  EXPECT_EQ(fresh.SetString(kKey, "", 1), CM_ERR_NONE);
+  length = 0;
+  EXPECT_EQ(fresh.GetString(kKey, buffer, &length), CM_ERR_BUFFER_TOO_SMALL);
+  length = 1;
+  EXPECT_EQ(fresh.GetString(kKey, buffer, &length), CM_ERR_NONE);
+  EXPECT_EQ(std::memcmp(buffer, "\0bc\0??", sizeof buffer), 0);
+  EXPECT_EQ(length, 0u);
 }
 
 TEST_F(Properties, TextRefusalsComeInTheirOrder) {
