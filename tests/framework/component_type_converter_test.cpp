@@ -151,6 +151,13 @@ TEST(ComponentTypeConverter, NeverReportsSuccessWithoutWriting) {
     c.conversion.Run(Bytes(256), 128, c.result);
   }
   Conversion{kShort, kUChar}.Run(Bytes(4), 0, CM_ERR_INVALID_PARAMETER);
+
+  // From 8 bits to 8 bits nothing needs writing only where the pixels already are.
+  ComponentTypeConverter converter;
+  converter.sourceType = converter.destinationType = kUChar;
+  Bytes pixels{1, 2, 3, 4};
+  EXPECT_EQ(converter.Convert(pixels.data(), 4, pixels.data(), 4, false), CM_ERR_NONE);
+  EXPECT_EQ(pixels, (Bytes{1, 2, 3, 4}));
 }
 
 }  // namespace
