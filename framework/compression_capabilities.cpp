@@ -1,7 +1,6 @@
 #include "framework/compression_capabilities.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace imx {
@@ -41,7 +40,8 @@ std::shared_ptr<CompInfo_t> compression_capabilities::CopyCompInfo(const CompInf
   // A name is copied up to its terminator, and at most 255 characters of it: what the source holds
   // after that stays behind.
   for (char* name : {copy->familyName, copy->compressionName}) {
-    std::fill(name + strnlen(name, kTextAttributeSize - 1), name + kTextAttributeSize, '\0');
+    std::fill(std::find(name, name + kTextAttributeSize - 1, '\0'), name + kTextAttributeSize,
+              '\0');
   }
   return copy;
 }
