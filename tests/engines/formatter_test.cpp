@@ -3,6 +3,8 @@
 
 #include <map>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 #include "engines/input_formatter.h"
 #include "engines/output_formatter.h"
@@ -48,6 +50,158 @@ TEST(OutputFormatter, GeometryIsInSampleUnits) {
   EXPECT_EQ(formatter.rowPitch, 1536u);
   EXPECT_EQ(formatter.secondFieldOffset, 256u * 1536 + 50);
   EXPECT_EQ(formatter.mbStep, 32u);
+}
+
+// What one case expects of the walk, where it departs from the per-call defaults.
+struct Geometry {
+  enum Field { kNoGap, kHalfHeight, kHalfHeightAndStart } secondField = kHalfHeight;
+  uint16_t upperLines = 8, lowerLines = 8, lineStep = 1, sampleStep = 1, parityAddend = 2;
+  uint16_t lineDivisor = 2, firstLine = 0, rowMultiplier = 1, blockRowShift = 0;
+  uint16_t extraPasses = 0;
+  bool lowerFieldBlocks = false, upperFieldSelect = false, lowerFieldSelect = false;
+
+  static Geometry Of(const LineGeometry& walk) {
+    return {.upperLines = walk.upperLines,
+            .lowerLines = walk.lowerLines,
+            .lineStep = walk.lineStep,
+            .sampleStep = walk.sampleStep,
+            .parityAddend = walk.parityAddend,
+            .lineDivisor = walk.lineDivisor,
+            .firstLine = walk.firstLine,
+            .rowMultiplier = walk.rowMultiplier,
+            .blockRowShift = walk.blockRowShift,
+            .extraPasses = walk.extraPasses,
+            .lowerFieldBlocks = walk.lowerFieldBlocks,
+            .upperFieldSelect = walk.upperFieldSelect,
+            .lowerFieldSelect = walk.lowerFieldSelect};
+  }
+  auto Members() const {
+    return std::tuple(upperLines, lowerLines, lineStep, sampleStep, parityAddend, lineDivisor,
+                      firstLine, rowMultiplier, blockRowShift, extraPasses, lowerFieldBlocks,
+                      upperFieldSelect, lowerFieldSelect);
+  }
+};
+
+TEST(OutputFormatter, GeometryFollowsFieldOrderDctTypeAndSize) {
+  using enum Geometry::Field;
+  constexpr int kAnySize = 0;
+  struct Row {
+    std::vector<int32_t> orders;
+    bool fieldDct;
+    bool framePicture;
+    int divisor;  // or kAnySize
+    Geometry expected;
+  };
+  const std::vector<int32_t> interleaved{1, 2, 64}, evenFirst{4, 128}, oddFirst{8, 256};
+  const std::vector<int32_t> evenOnly{16, 512}, oddOnly{32, 1024}, unknown{0, 3, 2048};
+  std::vector<Row> rows;
+  for (const bool frame : {true, false}) {
+    // Field DCT, in either kind of picture.
+    rows.push_back({interleaved,
+                    true,
+                    frame,
+                    kAnySize,
+                    {.secondField = kNoGap, .lineDivisor = 1, .rowMultiplier = 2}});
+    rows.push_back({evenFirst,
+                    true,
+                    frame,
+                    kAnySize,
+                    {.secondField = kHalfHeightAndStart, .lineDivisor = 1, .lowerFieldSelect = 1}});
+    rows.push_back({oddFirst,
+                    true,
+                    frame,
+                    kAnySize,
+                    {.secondField = kHalfHeightAndStart, .lineDivisor = 1, .upperFieldSelect = 1}});
+    for (const bool odd : {false, true}) {
+      const std::vector<int32_t>& orders = odd ? oddOnly : evenOnly;
+      rows.push_back(
+          {orders,
+           true,
+           frame,
+           1,
+           {.secondField = kNoGap, .lowerLines = 0, .parityAddend = 1, .lineDivisor = 1}});
+      for (const uint16_t divisor : {2, 4}) {
+        rows.push_back({orders,
+                        true,
+                        frame,
+                        divisor,
+                        {.secondField = kNoGap,
+                         .lowerLines = 0,
+                         .lineStep = divisor,
+                         .sampleStep = divisor,
+                         .lineDivisor = uint16_t(divisor / 2),
+                         .blockRowShift = divisor,
+                         .extraPasses = 1,
+                         .lowerFieldBlocks = odd}});
+      }
+    }
+    rows.push_back({unknown, true, frame, kAnySize, {}});
+    rows.push_back({unknown, false, frame, kAnySize, {}});
+  }
+  // Frame DCT in a frame picture.
+  rows.push_back({interleaved, false, true, kAnySize, {.secondField = kNoGap, .lineDivisor = 1}});
+  rows.push_back({evenFirst, false, true, kAnySize, {.secondField = kHalfHeightAndStart}});
+  rows.push_back(
+      {oddFirst, false, true, kAnySize, {.secondField = kHalfHeightAndStart, .parityAddend = 1}});
+  rows.push_back({evenOnly, false, true, 1, {.secondField = kNoGap, .lineStep = 2}});
+  rows.push_back({oddOnly, false, true, 1, {.secondField = kNoGap, .lineStep = 2, .firstLine = 1}});
+  // Frame DCT in a field picture.
+  rows.push_back({interleaved,
+                  false,
+                  false,
+                  kAnySize,
+                  {.secondField = kNoGap, .lineDivisor = 1, .rowMultiplier = 2}});
+  for (const auto& orders : {evenFirst, oddFirst, evenOnly, oddOnly}) {
+    rows.push_back({orders,
+                    false,
+                    false,
+                    HasOneField(DF_BufferFieldOrder_t{orders[0]}) ? 1 : 0,
+                    {.secondField = kNoGap, .parityAddend = 1, .lineDivisor = 1}});
+  }
+  for (const bool frame : {true, false}) {
+    for (const auto& orders : {evenOnly, oddOnly}) {
+      for (const uint16_t divisor : {2, 4}) {
+        rows.push_back({orders,
+                        false,
+                        frame,
+                        divisor,
+                        {.secondField = kNoGap,
+                         .lineStep = divisor,
+                         .sampleStep = divisor,
+                         .lineDivisor = uint16_t(frame ? divisor : divisor / 2),
+                         .blockRowShift = divisor,
+                         .extraPasses = !frame}});
+      }
+    }
+  }
+
+  // 720 x 512, packed 16-bit samples, 2 per pixel: rows of 1440 samples at full size.
+  FormatterInfo_t info = test::EngineFormatterInfo(720, 512);
+  info.startOffset = 100;
+  for (const Row& row : rows) {
+    for (const int32_t order : row.orders) {
+      for (const int divisor : {1, 2, 4}) {
+        if (row.divisor != kAnySize && row.divisor != divisor) continue;
+        SCOPED_TRACE(testing::Message() << "order " << order << " field DCT " << row.fieldDct
+                                        << " frame " << row.framePicture << " size 1/" << divisor);
+        info.fieldOrder = DF_BufferFieldOrder_t{order};
+        info.framePicture = row.framePicture;
+        info.resolution = DF_Resolution_t{divisor};
+        CDCTOutputFormatter formatter;
+        formatter.Init(info);
+        formatter.samplesPerPixel = 2;
+        ASSERT_EQ(formatter.SetupGeometry({.fieldDct = row.fieldDct}, 2), status::kOk);
+
+        const Geometry& expected = row.expected;
+        EXPECT_EQ(Geometry::Of(formatter).Members(), expected.Members());
+        const size_t pitch = 1440 / divisor;
+        const size_t secondField[] = {0, 256 * pitch, 256 * pitch + 50};
+        EXPECT_EQ(formatter.rowPitch, pitch);
+        EXPECT_EQ(formatter.secondFieldOffset, secondField[expected.secondField]);
+        EXPECT_EQ(formatter.mbStep, 32u / divisor);
+      }
+    }
+  }
 }
 
 TEST(OutputFormatter, KeptPlansFollowPitchOffsetAndInit) {
