@@ -110,7 +110,18 @@ class CDCTOutputFormatter : public Formatter, public LineGeometry {
   const LinePlan& PlanLines(MacroblockParams_t& params, const WalkRules& rules) {
     samplesPerPixel = rules.samplesPerPixel;
     params.twoBitPlane = rules.twoBitPlane;
-    const PlanInputs inputs{outputRowBytes, startOffset, params.mode, params.wideMacroblock, rules};
+    const PlanInputs inputs{fieldOrder,
+                            resolution,
+                            framePicture,
+                            blockOrder,
+                            codedWidth,
+                            codedHeight,
+                            lineOffset,
+                            outputRowBytes,
+                            startOffset,
+                            params.mode,
+                            params.wideMacroblock,
+                            rules};
     KeptPlan& kept = keptPlans[params.fieldDct];
     if (kept.inputs != inputs) kept = {inputs, DrawPlan(params, rules)};
     return kept.plan;
@@ -132,8 +143,15 @@ class CDCTOutputFormatter : public Formatter, public LineGeometry {
   CAlignedBuffer crLine;
 
  private:
-  // What may change a plan between two calls of Init.
+  // Everything that a plan depends on: the members are public, and SetFormat may run alone.
   struct PlanInputs {
+    DF_BufferFieldOrder_t fieldOrder;
+    DF_Resolution_t resolution;
+    bool framePicture;
+    BlockOrderCode blockOrder;
+    uint16_t codedWidth;
+    uint16_t codedHeight;
+    uint16_t lineOffset;
     uint32_t outputRowBytes;
     uint32_t startOffset;
     uint32_t mode;

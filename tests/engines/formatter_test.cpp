@@ -222,6 +222,14 @@ TEST(OutputFormatter, KeptPlansFollowPitchOffsetAndInit) {
   info.codedHeight = 32;
   formatter.Init(info);
   EXPECT_EQ(secondLine(), 16u * 32);
+
+  // Without Init too: the description is the formatter's own, and SetFormat may run alone.
+  info.fieldOrder = DF_BufferFieldOrder_t::kInterleaved;
+  formatter.SetFormat(info);
+  EXPECT_EQ(secondLine(), 32u);
+  formatter.lineOffset = 15;
+  params.mode = kPartialMacroblock;
+  EXPECT_EQ(formatter.PlanLines(params, {2, 1}).Lines().size(), 1u);
 }
 
 TEST(OutputFormatter, LineBuffersFollowTheWidthAndKeepTheirContents) {
