@@ -63,18 +63,15 @@ struct YuvV210 : YCbCrFormat<1> {
   // The first kPixels of them; every lane must be at most 1023.
   template <int kPixels = 16>
   IMX_INLINE static void StoreLanes(const TargetRow& row, size_t x, const PixelLanes& pixels) {
+    if constexpr (kPixels < 16) {
+      for (size_t i = 0; i < kPixels / 2; ++i) {
+        StorePair(row, x + 2 * i,
+                  {pixels.left[2 * i], pixels.left[2 * i + 1], pixels.cb[i], pixels.cr[i]});
+      }
+      return;
+    }
     const size_t slot = row.firstSlot + 2 * x;
     uint8_t* words = row.samples + slot / 3 * 4;
-    if constexpr (kPixels < 16) {
-      std::array<uint16_t, 2 * kPixels> samples;
-      for (size_t i = 0; i < kPixels / 2; ++i) {
-        samples[4 * i] = pixels.cb[i];
-        samples[4 * i + 1] = pixels.left[2 * i];
-        samples[4 * i + 2] = pixels.cr[i];
-        samples[4 * i + 3] = pixels.left[2 * i + 1];
-      }
-      return PackV210Run(words, slot % 3, samples.data(), samples.size());
-    }
     const SampleStream stream = Interleave(pixels, true);
     switch (slot % 3) {
       case 0: return StoreFromSlot<0>(words, stream);
