@@ -25,11 +25,7 @@ compression_capabilities::compression_capabilities(CQOBPtr<IQOBComponentFactory>
                                                    std::span<const CompInfo_t> records,
                                                    const Guid& codecId, bool canDecode,
                                                    bool canEncode)
-    : componentFactory(std::move(factory)),
-      decoderId(canDecode ? codecId : kNullGuid),
-      encoderId(canEncode ? codecId : kNullGuid),
-      decodes(canDecode),
-      encodes(canEncode) {
+    : componentFactory(std::move(factory)), codec(codecId), decodes(canDecode), encodes(canEncode) {
   for (const CompInfo_t& record : records) {
     recordMap.emplace(RecordKey(record.compressionId, record.signalStandard), &record);
   }
@@ -98,13 +94,15 @@ bool compression_capabilities::BuildCDFList(const CompInfo_t& record, const Guid
 }
 
 bool compression_capabilities::PublishInEverySize(const CompInfo_t& record) {
+  const Guid& decoder = decodes ? codec : kNullGuid;
+  const Guid& encoder = encodes ? codec : kNullGuid;
   if (record.signalStandard != DF_SignalStandard_t::kExplicitSize) {
-    return BuildCDFList(record, decoderId, encoderId);
+    return BuildCDFList(record, decoder, encoder);
   }
   std::vector<std::shared_ptr<CompInfo_t>> variants;
   ExpandCompInfo(record, variants);
   return std::all_of(variants.begin(), variants.end(), [&](const auto& variant) {
-    return !variant || BuildCDFList(*variant, decoderId, encoderId);
+    return !variant || BuildCDFList(*variant, decoder, encoder);
   });
 }
 

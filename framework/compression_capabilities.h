@@ -47,8 +47,7 @@ class compression_capabilities {
   CQOBPtr<IQOBComponentFactory> componentFactory;
   std::map<uint64_t, const CompInfo_t*> recordMap;
   CompressionFormatMaps formats;
-  Guid decoderId;  // the codec's identifier, or kNullGuid if it does not decode
-  Guid encoderId;
+  Guid codec;
   bool decodes;
   bool encodes;
   bool listBuilt = false;
