@@ -21,7 +21,7 @@ class CCMUnknown : public CQOBUnknown {
   void CreateDebugSink();
 
   // Errors go to both sinks, other levels to the debug sink. That takes `text` as a format, so it
-  // must hold no conversion specification.
+  // must hold no '%'.
   void Message(uint32_t level, const char* text);
   void MessageV(uint32_t level, const char* format, ...);
 
