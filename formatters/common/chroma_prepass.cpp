@@ -54,6 +54,9 @@ class Component {
       const int level = (static_cast<int16_t>(a) + static_cast<int16_t>(b)) >> (kFractionBits + 1);
       return ClipToByteTable[kClipOrigin + level] << kFractionBits;
     }
+    if (mean == ChromaMean::kLevels) {
+      return ((a >> kFractionBits) + (b >> kFractionBits) + 1) >> 1 << kFractionBits;
+    }
     const int rounded = (a + b + 1) >> 1;
     return mean == ChromaMean::kExact ? rounded : rounded >> kFractionBits << kFractionBits;
   }
@@ -87,14 +90,20 @@ void Widen411(const Component& component, DF_Resolution_t size, bool acrossSeam)
   }
 }
 
-// Cr was taken from the first pair of every four lines and Cb from the second. At full size the
-// rows alternate between the fields, and only rows of one field are mixed.
-void Widen420(const Component& cr, const Component& cb, DF_Resolution_t size) {
+// Cr was taken from the first pair of every four lines and Cb, unless `cbRows` says otherwise, from
+// the second. At full size the rows alternate between the fields, and only rows of one field are
+// mixed.
+void Widen420(const Component& cr, const Component& cb, DF_Resolution_t size, FullSizeCb cbRows) {
   if (size == DF_Resolution_t::kFull) {
-    cr.SpreadRows(8, {0, 1, {0, 2}, {1, 3}, 2, 3, {2, 4}, {3, 5}},
-                  {4, 5, {4, 6}, {5, 7}, 6, 7, 6, 7});
-    cb.SpreadRows(8, {0, 1, 0, 1, {0, 2}, {1, 3}, 2, 3},
-                  {{2, 4}, {3, 5}, 4, 5, {4, 6}, {5, 7}, 6, 7});
+    const TapList crUpper{0, 1, {0, 2}, {1, 3}, 2, 3, {2, 4}, {3, 5}};
+    const TapList crLower{4, 5, {4, 6}, {5, 7}, 6, 7, 6, 7};
+    cr.SpreadRows(8, crUpper, crLower);
+    if (cbRows == FullSizeCb::kWithCr) {
+      cb.SpreadRows(8, crUpper, crLower);
+    } else {
+      cb.SpreadRows(8, {0, 1, 0, 1, {0, 2}, {1, 3}, 2, 3},
+                    {{2, 4}, {3, 5}, 4, 5, {4, 6}, {5, 7}, 6, 7});
+    }
   } else if (size == DF_Resolution_t::kHalf) {
     cr.SpreadRows(4, {0, {0, 1}, 1, {1, 2}}, {2, {2, 3}, 3, 3});
     cb.SpreadRows(4, {0, 0, {0, 1}, 1}, {{1, 2}, 2, {2, 3}, 3});
@@ -104,20 +113,47 @@ void Widen420(const Component& cr, const Component& cb, DF_Resolution_t size) {
   }
 }
 
+// Puts the source rows of a folded block in their order.
+void Unfold(uint16_t* block) {
+  constexpr int kHalf = kBlockSize / 2;
+  std::array<uint16_t, kBlockEntries> folded;
+  std::copy_n(block, kBlockEntries, folded.begin());
+  for (int i = 0; i < kHalf; ++i) {
+    const uint16_t* upper = &folded[kBlockSize * i];
+    const uint16_t* lower = &folded[kBlockSize * (i + kHalf)];
+    uint16_t* row = block + kBlockSize * i;
+    uint16_t* mirrored = block + kBlockSize * (kBlockSize - 1 - i);
+    std::copy_n(upper, kHalf, row);
+    std::copy_n(lower, kHalf, row + kHalf);
+    std::copy_n(upper + kHalf, kHalf, mirrored);
+    std::copy_n(lower + kHalf, kHalf, mirrored + kHalf);
+  }
+}
+
 }  // namespace
 
-int32_t RunChromaPrepass(const Formatter& format, const WriteCall& call, ChromaMean mean) {
+int32_t RunChromaPrepass(const Formatter& format, const WriteCall& call,
+                         const ChromaPrepass& rules) {
   if (!NeedsChromaPrepass(format)) return status::kOk;
+  const bool fullSize = format.resolution == DF_Resolution_t::kFull;
+  const bool is411 = format.sourceFormat == DF_ChromaSubSampling_t::k411;
+  if (is411 && !fullSize && rules.sizesOf411 == Sizes::kFullOnly) return status::kOk;
   if (format.blockOrder != BlockOrderCode::kCrThenCb) return status::kNotSupported;
-  if (call.count == 0) return status::kOk;
 
-  const Component cr(call.blocks + format.BlockEntry(kCr0), mean);
-  const Component cb(call.blocks + format.BlockEntry(kCb0), mean);
-  if (format.sourceFormat == DF_ChromaSubSampling_t::k411) {
+  uint16_t* const crBlocks = call.blocks + format.BlockEntry(kCr0);
+  uint16_t* const cbBlocks = call.blocks + format.BlockEntry(kCb0);
+  if (fullSize && rules.foldedAtFullSize) {
+    Unfold(crBlocks);
+    Unfold(cbBlocks);
+  }
+  const ChromaMean mean = fullSize ? rules.mean : rules.reducedMean;
+  const Component cr(crBlocks, mean);
+  const Component cb(cbBlocks, mean);
+  if (is411) {
     Widen411(cr, format.resolution, call.params->option == 0);
     Widen411(cb, format.resolution, call.params->option == 0);
   } else {
-    Widen420(cr, cb, format.resolution);
+    Widen420(cr, cb, format.resolution, rules.fullSizeCb);
   }
   return status::kOk;
 }

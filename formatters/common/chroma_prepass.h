@@ -12,6 +12,26 @@ enum class ChromaMean {
   kTruncated,  // rounded down to a whole 8-bit level, and limited to 0..255
   kRounded,    // (a + b + 1) >> 1, then cut to a whole level
   kExact,      // (a + b + 1) >> 1
+  kLevels,     // the two whole levels' mean, rounded up
+};
+
+// Where the rows of the second component, Cb, sit in full-size 4:2:0 chroma: half a source row of
+// its field below those of Cr, or level with them.
+enum class FullSizeCb { kBelowCr, kWithCr };
+
+// What differs from writer to writer.
+struct ChromaPrepass {
+  // A mean alone describes the pre-pass of most writers.
+  constexpr ChromaPrepass(ChromaMean fullSizeMean)
+      : mean(fullSizeMean), reducedMean(fullSizeMean) {}
+
+  ChromaMean mean;
+  ChromaMean reducedMean;  // at half and quarter size
+  FullSizeCb fullSizeCb = FullSizeCb::kBelowCr;
+  // At full size block rows i and i + 4 hold the left and the right half of source row i,
+  // followed by those of row 7 - i.
+  bool foldedAtFullSize = false;
+  Sizes sizesOf411 = Sizes::kAll;  // elsewhere 4:1:1 blocks are written as they stand
 };
 
 inline bool NeedsChromaPrepass(const Formatter& format) {
@@ -19,8 +39,10 @@ inline bool NeedsChromaPrepass(const Formatter& format) {
          format.sourceFormat == DF_ChromaSubSampling_t::k420Alternating;
 }
 
-// Rewrites the call's first macroblock, if NeedsChromaPrepass. Each component spreads into the
-// block after it, so any order but BlockOrderCode::kCrThenCb gives status::kNotSupported.
-int32_t RunChromaPrepass(const Formatter& format, const WriteCall& call, ChromaMean mean);
+// Rewrites the call's first macroblock, if NeedsChromaPrepass, whatever the count: 0 too. Each
+// component spreads into the block after it, so any order but BlockOrderCode::kCrThenCb gives
+// status::kNotSupported.
+int32_t RunChromaPrepass(const Formatter& format, const WriteCall& call,
+                         const ChromaPrepass& rules);
 
 }  // namespace imx

@@ -20,7 +20,7 @@ struct YCbCrWriterRules {
   Sizes sizes = Sizes::kAll;
   WideRule wide = WideRule::kFrameDctOnly;
   bool quarterRowsInPairs = false;
-  std::optional<ChromaMean> prepass{};  // without one, the blocks are written as they stand
+  std::optional<ChromaPrepass> prepass{};  // without one, the blocks are written as they stand
 };
 
 template <class Format>

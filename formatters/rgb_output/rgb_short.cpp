@@ -16,13 +16,20 @@ constexpr YCbCrPairToRgb<Family> YCbCrPairToRgb16;
 
 constexpr int32_t kOtherSources = status::kUnsupportedSourceFormat;
 
+// Both components of full-size 4:2:0 chroma are widened from rows at the same place.
+constexpr ChromaPrepass CbRowsAsCr(ChromaMean mean) {
+  ChromaPrepass prepass(mean);
+  prepass.fullSizeCb = FullSizeCb::kWithCr;
+  return prepass;
+}
+
 }  // namespace
 
 int32_t CBaseDCTOutputFormatter_RGB_SHORT::WriteMacroblock(uint16_t* blocks, void* destination,
                                                            uintptr_t /*reserved*/, uint32_t count,
                                                            MacroblockParams_t* params) {
   return WriteRgbPairs(*this, {blocks, destination, count, params}, YCbCrPairToRgb16,
-                       ChromaMean::kTruncated);
+                       CbRowsAsCr(ChromaMean::kTruncated));
 }
 
 int32_t CBaseDCTOutputFormatter_RGB_SHORT_10BitIn::PackLines(void* luma, void* cb, void* cr,
@@ -39,7 +46,7 @@ int32_t COptDCTOutputFormatter_RGB_SHORT::WriteMacroblock(uint16_t* blocks, void
                                                           uintptr_t /*reserved*/, uint32_t count,
                                                           MacroblockParams_t* params) {
   return WriteRgbLanes<StretchedRgbShortTargetLanes>(*this, {blocks, destination, count, params},
-                                                     ChromaMean::kRounded);
+                                                     CbRowsAsCr(ChromaMean::kRounded));
 }
 
 int32_t COptDCTOutputFormatter_RGB_SHORT::PackLines(void* luma, void* cb, void* cr,

@@ -13,6 +13,13 @@ using Lanes = RgbUShort2_14TargetLanes;
 constexpr uint8_t kPixelBytes = 8;
 constexpr YCbCrPairToRgb<Family> YCbCrPairToRgb2_14;
 
+// The SIMD writer takes full-size 4:1:1 and 4:2:0 chroma folded.
+constexpr ChromaPrepass kSimdPrepass = [] {
+  ChromaPrepass prepass(ChromaMean::kRounded);
+  prepass.foldedAtFullSize = true;
+  return prepass;
+}();
+
 }  // namespace
 
 int32_t BaseOutputFormatter_RGB_USHORT_2_14::WriteMacroblock(uint16_t* blocks, void* destination,
@@ -53,7 +60,7 @@ int32_t BaseOutputFormatter_RGB_USHORT_2_14_10BitIn::PackLines(void* luma, void*
 int32_t OptOutputFormatter_RGB_USHORT_2_14::WriteMacroblock(uint16_t* blocks, void* destination,
                                                             uintptr_t /*reserved*/, uint32_t count,
                                                             MacroblockParams_t* params) {
-  return WriteRgbLanes<Lanes>(*this, {blocks, destination, count, params}, ChromaMean::kRounded);
+  return WriteRgbLanes<Lanes>(*this, {blocks, destination, count, params}, kSimdPrepass);
 }
 
 int32_t OptOutputFormatter_RGB_USHORT_2_14::PackLines(void* luma, void* cb, void* cr,

@@ -32,7 +32,7 @@ IMX_INLINE void ForEachRgbLine(CDCTOutputFormatter& formatter, const WriteCall& 
 
 // Without a `prepass` the blocks are taken for 4:2:2 whatever sourceFormat says.
 inline int32_t PrepareChroma(const Formatter& format, const WriteCall& call,
-                             std::optional<ChromaMean> prepass) {
+                             const std::optional<ChromaPrepass>& prepass) {
   const bool needed = prepass && NeedsChromaPrepass(format);
   return needed ? RunChromaPrepass(format, call, *prepass) : status::kOk;
 }
@@ -56,7 +56,7 @@ struct YCbCrPairToRgb {
 
 template <class Family>
 int32_t WriteRgbPairs(CDCTOutputFormatter& formatter, const WriteCall& call,
-                      YCbCrPairToRgb<Family> convert, std::optional<ChromaMean> prepass) {
+                      YCbCrPairToRgb<Family> convert, const std::optional<ChromaPrepass>& prepass) {
   if (const int32_t result = CheckWrite(formatter, call, Sizes::kAll)) return result;
   if (const int32_t result = PrepareChroma(formatter, call, prepass)) return result;
 

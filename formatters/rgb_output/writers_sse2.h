@@ -32,7 +32,7 @@ void ConvertLinesAvx2(const Formatter& format, const WriteCall& call, const Line
 
 template <class Family>
 int32_t WriteRgbLanes(CDCTOutputFormatter& formatter, const WriteCall& call,
-                      std::optional<ChromaMean> prepass) {
+                      const std::optional<ChromaPrepass>& prepass) {
   if (const int32_t result = CheckWrite(formatter, call, Sizes::kFullOnly)) return result;
   if (!OffsetsWithAlpha(formatter.componentOrder)) return status::kNotSupported;
   if (const int32_t result = PrepareChroma(formatter, call, prepass)) return result;

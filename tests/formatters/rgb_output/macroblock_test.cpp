@@ -377,6 +377,98 @@ TEST(RgbMacroblock, UpsamplesChromaInEveryFamilyButOne) {
   }
 }
 
+// Where sample `column` of 4:2:0 source row `row` lies in a chroma block that holds the rows
+// folded: block rows i and i + 4 carry the left and the right half of row i, then of row 7 - i.
+int FoldedEntry(int row, int column) {
+  return (std::min(row, 7 - row) + column / 4 * 4) * 8 + row / 4 * 4 + column % 4;
+}
+
+// A widened chroma row at `position` among four source rows: the row there, or the mean of the two
+// about it when it falls half-way. The ends repeat.
+int WidenedLevel(const std::array<int, 4>& rows, double position) {
+  position = std::clamp(position, 0.0, 3.0);
+  return (rows[static_cast<int>(std::floor(position))] +
+          rows[static_cast<int>(std::ceil(position))]) /
+         2;
+}
+
+// Random 4:2:0 chroma, a new level in every sample, in the first block of each component; the
+// second blocks are stale. At full size the rows alternate between the fields, and each field's
+// four rows become eight. At half size four rows of four become eight, at quarter size four rows of
+// two become four. Cr's rows keep their place; Cb's lie half a source row lower, but in RGB_SHORT
+// at full size, where they lie as Cr's.
+TEST(RgbMacroblock, WidensChromaThatChangesFromRowToRowAsEachFamilyDoes) {
+  Random random;
+  for (const Family family : kFamilies) {
+    for (const Twin twin : kTwins) {
+      for (const int divisor : {1, 2, 4}) {
+        if (twin == kSimd && divisor > 1) continue;  // refused, tested above
+        for (const uint32_t count : {1u, 0u}) {
+          SCOPED_TRACE(testing::Message()
+                       << family << ' ' << twin << " divisor " << divisor << " count " << count);
+          FormatterInfo_t info = ArgbInfo(16, 16);
+          info.sourceFormat = Source::k420Alternating;
+          info.blockOrder = BlockOrderCode::kCrThenCb;
+          if (divisor > 1) {
+            info.fieldOrder = DF_BufferFieldOrder_t::kFirstFieldOnly;
+            info.resolution = DF_Resolution_t{divisor};
+          }
+          const int rows = divisor == 1 ? 8 : 4, columns = 8 / divisor;
+          const bool folded = family == k2_14 && twin == kSimd && divisor == 1;
+          constexpr std::array kFirstBlocks{4, 6};  // Cr0, Cb0 under this block order
+
+          Macroblock in = RandomMacroblock(random, 255, 64);
+          std::array<std::array<std::array<int, 8>, 8>, 2> source{};  // levels by component, row
+          for (size_t c = 0; c < 2; ++c) {
+            for (int row = 0; row < rows; ++row) {
+              for (int column = 0; column < columns; ++column) {
+                const int entry = folded ? FoldedEntry(row, column) : row * columns + column;
+                source[c][row][column] = random.Between(1, 254);
+                in[kFirstBlocks[c] * 64 + entry] = source[c][row][column] * 64;
+              }
+            }
+          }
+          const Macroblock before = in;
+          const Raster raster(family, 4 * 256);
+          MacroblockParams_t params{};
+          ASSERT_EQ(Make(family, twin, kPlain, info)
+                        ->WriteMacroblock(in.data(), raster.Data(), 0, count, &params),
+                    0);
+          if (count == 0) {
+            EXPECT_TRUE(raster.IsUntouched());
+          }
+          EXPECT_TRUE(std::equal(in.begin(), in.begin() + 4 * 64, before.begin())) << "luma";
+          if (family == k10_6) {
+            EXPECT_EQ(in, before) << "taken as 4:2:2";
+            continue;
+          }
+
+          // Each block holds `perBlock` widened rows of `columns` samples.
+          const int perBlock = 8 / divisor;
+          for (size_t c = 0; c < 2; ++c) {
+            const bool lower = c == 1 && !(family == kShort && divisor == 1);
+            for (int out = 0; out < 2 * perBlock; ++out) {
+              const int field = divisor == 1 ? out % 2 : 0, k = divisor == 1 ? out / 2 : out;
+              const double step = divisor == 4 ? 1 : 0.5;
+              for (int column = 0; column < columns; ++column) {
+                std::array<int, 4> fieldRows;
+                for (int j = 0; j < 4; ++j) {
+                  fieldRows[j] = source[c][divisor == 1 ? field + 2 * j : j][column];
+                }
+                const int expected = WidenedLevel(fieldRows, k * step - (lower ? 0.5 : 0));
+                const int entry =
+                    (kFirstBlocks[c] + out / perBlock) * 64 + out % perBlock * columns + column;
+                ASSERT_EQ(in[entry], expected * 64)
+                    << "component " << c << " row " << out << " column " << column;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(RgbMacroblock, RefusesWhatItCannotWrite) {
   for (const Family family : kFamilies) {
     const Raster raster(family, 4 * 256);
