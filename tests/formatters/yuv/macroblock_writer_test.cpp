@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "engines/factory/formatter_factory.h"
 #include "engines/rematrix.h"
@@ -452,12 +454,18 @@ TEST(YCbCrWriters, WidenSubsampledChroma) {
         blocks.Entries()[256 + entry] = (20 + 4 * (alongRows ? column : row)) * 64;
         blocks.Entries()[384 + entry] = blocks.Entries()[256 + entry] + 100 * 64;
       }
+      const std::vector<uint16_t> before(blocks.Entries(), blocks.Entries() + kMacroblockEntries);
       const YCbCrRasterModel raster(writer.type, info);
       MacroblockParams_t params = raster.At(0, 0);
       params.option = c.option;
       ASSERT_EQ(
           writer.Make(info)->WriteMacroblock(blocks.Entries(), params.position, 0, 1, &params),
           status::kOk);
+      // The SIMD v210 writer widens 4:1:1 chroma at full size alone.
+      if (writer.type == kV210 && !writer.portable && c.source == k411 && c.divisor > 1) {
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), blocks.Entries())) << c.divisor;
+        continue;
+      }
       for (size_t i = 0; i < c.cr.size(); ++i) {
         const size_t row = alongRows ? i / 8 * 8 : i, x = alongRows ? i % 8 * 2 : 0;
         EXPECT_NEAR(raster.Get(row, x, test::kCr), 20 + c.cr[i], 0.02) << i;
@@ -493,6 +501,41 @@ TEST(YCbCrWriters, RoundTheMeansOfSubsampledChromaEachInTheirOwnWay) {
     c.writer.Make(info)->WriteMacroblock(blocks.data(), params.position, 0, 1, &params);
     const bool alongRow = c.source == k411;
     EXPECT_NEAR(raster.Get(alongRow ? 0 : 2, alongRow ? 2 : 0, test::kCr), c.mean, 0.02);
+  }
+}
+
+// At half and quarter size the SIMD v210 writer averages whole levels and rounds up, where its twin
+// rounds down. Both widen Cb from its own block, whatever the Cr1 slot holds.
+TEST(YCbCrWriters, AverageReducedChromaInV210AsEachTwinDoes) {
+  for (const int divisor : {2, 4}) {
+    for (const bool portable : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "divisor " << divisor << (portable ? " portable" : ""));
+      FormatterInfo_t info = OddRaster(kV210, DF_BufferFieldOrder_t::kFirstFieldOnly, divisor);
+      info.sourceFormat = DF_ChromaSubSampling_t::k420Alternating;
+      info.blockOrder = BlockOrderCode::kCrThenCb;
+      const Blocks blocks(1);  // random, in the stale blocks too
+      const int width = 8 / divisor;
+      for (int i = 0; i < 4 * width; ++i) {
+        blocks.Entries()[4 * 64 + i] = (100 + i / width) * 64;  // Cr rows 100, 101, 102, 103
+        blocks.Entries()[6 * 64 + i] = (150 + i / width) * 64;  // Cb rows 150, 151, 152, 153
+      }
+      const YCbCrRasterModel raster(kV210, info);
+      MacroblockParams_t params = raster.At(0, 0);
+      const Writer writer{kV210, portable};
+      ASSERT_EQ(
+          writer.Make(info)->WriteMacroblock(blocks.Entries(), params.position, 0, 1, &params),
+          status::kOk);
+      const double up = portable ? 0 : 1;
+      if (divisor == 2) {
+        EXPECT_NEAR(raster.Get(1, 0, test::kCr), 100 + up, 0.02);
+        EXPECT_NEAR(raster.Get(2, 0, test::kCb), 150 + up, 0.02);
+        EXPECT_NEAR(raster.Get(7, 0, test::kCb), 153, 0.02);
+      } else {
+        EXPECT_NEAR(raster.Get(1, 0, test::kCr), 101, 0.02);
+        EXPECT_NEAR(raster.Get(1, 0, test::kCb), 150 + up, 0.02);
+        EXPECT_NEAR(raster.Get(3, 0, test::kCb), 152 + up, 0.02);
+      }
+    }
   }
 }
 
