@@ -347,6 +347,24 @@ TEST(YCbCrLinePackers, RefuseWhatTheyCannotServe) {
   }
 }
 
+// The v210 packers of 10-bit lines set the packed row size before they know the field order, and
+// the row bytes given only once they do.
+TEST(YCbCrLinePackers, LeaveThePackedV210PitchWhenTheyRefuseAFieldOrder) {
+  ForEveryPacker([](PackerCase c) {
+    if (!c.Is(kV210) || c.lines != Lines::kWords) return;
+    Pad(c);
+    const size_t packed =
+        PackedRowBytes(c.info.colourSpace, c.info.componentOrder, c.type, c.info.codedWidth);
+    for (const auto order : {DF_BufferFieldOrder_t{3}, DF_BufferFieldOrder_t::kFrame}) {
+      const Bench bench(c);
+      bench.formatter->fieldOrder = order;
+      const bool known = order == DF_BufferFieldOrder_t::kFrame;
+      EXPECT_EQ(bench.Pack(), known ? status::kOk : status::kUnsupportedFieldOrder);
+      EXPECT_EQ(bench.formatter->rowPitch, known ? c.info.outputRowBytes : packed);
+    }
+  });
+}
+
 TEST(YCbCrLinePackers, NeverReadPastAnOddWidth) {
   ForEveryPacker([](PackerCase c) {
     c.info.codedWidth = 35;
