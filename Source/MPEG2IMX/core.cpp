@@ -1,7 +1,6 @@
 #include "Source/MPEG2IMX/core.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -220,8 +219,9 @@ int32_t MPEG2IMXCore::SetTentFilter(int32_t flag) {
 }
 
 void MPEG2IMXCore::GetErrorText(int32_t code, char* text) {
-  const int64_t row = std::abs(int64_t{code});
-  if (row < std::ssize(EngineErrorTextTable)) {
+  // Every engine result is 0 or negative; a positive code is none of them.
+  const int64_t row = -int64_t{code};
+  if (row >= 0 && row < std::ssize(EngineErrorTextTable)) {
     std::memcpy(text, EngineErrorTextTable[row], kErrorTextSize);
   } else {
     std::memset(text, 0, kErrorTextSize);

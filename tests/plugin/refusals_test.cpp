@@ -1,6 +1,8 @@
 // What the plug-in refuses, with which code and message, and that it is none the worse for it.
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <string>
 
 #include "tests/plugin/loaded_plugin.h"
 #include "tests/support/guarded_buffer.h"
@@ -204,6 +206,16 @@ TEST_F(Refusals, OfAFormatLeaveTheEnginesErrorToRead) {
   EXPECT_EQ(static_cast<int32_t>(code), -13);
   EXPECT_EQ(session.ErrorText(), "MPEG2IMXCODEC ERROR INVALID VIDEO STANDARD");
   EXPECT_EQ(Errors(), kNotSet);
+
+  for (const auto& [asked, expected] :
+       {std::pair{-5, "MPEG2IMXCODEC ERROR IN HUFFMAN_DECODE"}, {5, ""}, {13, ""}, {-18, ""}}) {
+    std::array<char, 50> text;
+    text.fill('x');
+    EXPECT_EQ(debug->GetErrorText(asked, text.data()), CM_ERR_NONE);
+    EXPECT_EQ(std::string(text.data(), text.size()),
+              expected + std::string(text.size() - std::strlen(expected), 0))
+        << asked;
+  }
 }
 
 TEST_F(Refusals, OfFrames) {

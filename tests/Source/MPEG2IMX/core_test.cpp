@@ -81,9 +81,14 @@ TEST(Core, ErrorTextsFillTheirBuffer) {
       {0, "MPEG2IMXCODEC SUCCESSFUL"},
       {MPEG2IMXCore(nullptr).GetLastError(), "MPEG2IMXCODEC ERROR NO INITIALIZATION"},
       {-17, "MPEG2IMXCODEC ERROR INVALID PARAMETER CODE"},
-      {2, "MPEG2IMXCODEC ERROR IN SEQUENCE"},
+      {-5, "MPEG2IMXCODEC ERROR IN HUFFMAN_DECODE"},
       {-18, ""},
       {INT_MIN, ""},
+      // No result is positive; not even the framework's out-of-memory code has a text here.
+      {2, ""},
+      {5, ""},
+      {17, ""},
+      {INT_MAX, ""},
   };
   for (const auto& [code, expected] : cases) {
     const GuardedBuffer text(50);
