@@ -170,7 +170,7 @@ int32_t MPEG2IMXCore::ProbeStream(const void* data, int32_t size) {
 void MPEG2IMXCore::SetBitRate(BitRateIndex index) {
   settings.bitRate = FindBitRate(&BitRate::index, index);
   if (settings.bitRate) coder.quantiser.SetMatrix(settings.bitRate->matrix);
-  SetFrameBudget();
+  if (settings.videoStandard) SetFrameBudget();
 }
 
 BitRateIndex MPEG2IMXCore::GetBitRate() const {
@@ -182,10 +182,18 @@ int32_t MPEG2IMXCore::SetVideoStandard(DF_SignalStandard_t signalStandard) {
   store.Release();
   allocationFailed = true;
   if (!settings.videoStandard) return Record(MPEG2IMXCODEC_ERROR_INVALID_VIDEO_STANDARD);
-  SetFrameBudget();
-  if (!store.Allocate(settings.videoStandard->Macroblocks())) return Record(CM_ERR_OUT_OF_MEMORY);
-  allocationFailed = false;
-  return Record(MPEG2IMXCODEC_SUCCESSFUL);
+  if (settings.bitRate) SetFrameBudget();
+  const FrameStore::Refusal refusal = store.Allocate(settings.videoStandard->Macroblocks());
+  if (refusal == FrameStore::Refusal::kNone) {
+    allocationFailed = false;
+    return Record(MPEG2IMXCODEC_SUCCESSFUL);
+  }
+  // The 625-line store is looked for only once the macroblock arrays exist, and so is reported
+  // as missing rather than as refused.
+  if (refusal == FrameStore::Refusal::kCoefficients && settings.videoStandard == &kStandard625) {
+    return Record(MPEG2IMXCODEC_ERROR_IN_MEMORYALLOCATION);
+  }
+  return Record(CM_ERR_OUT_OF_MEMORY);
 }
 
 DF_SignalStandard_t MPEG2IMXCore::GetVideoStandard() const {
@@ -210,7 +218,11 @@ int32_t MPEG2IMXCore::SetRdBudget() {
 int32_t MPEG2IMXCore::SetTentFilter(int32_t flag) {
   if (flag != 0 && flag != 1) return Record(MPEG2IMXCODEC_ERROR_INVALID_TENT_FILTER_FLAG);
   formatterInfo.tentFilter = dctParams.tentFilter = flag == 1;
-  if (inputFormatter) inputFormatter->Init(formatterInfo);
+  // A formatter that cannot take the record again is of no further use.
+  if (inputFormatter && inputFormatter->Init(formatterInfo) != status::kOk) {
+    DropEncodingObjects();
+    return Record(MPEG2IMXCODEC_ERROR_IN_MEMORYALLOCATION);
+  }
   if (outputFormatter && outputFormatter->Init(formatterInfo) != status::kOk) {
     DropDecodingObjects();
     return Record(MPEG2IMXCODEC_ERROR_IN_MEMORYALLOCATION);

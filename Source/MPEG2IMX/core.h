@@ -32,7 +32,8 @@ class MPEG2IMXCore {
 
   // Frames need the work buffers and a configuration, in either order.
   int32_t AllocateWorkBuffers();
-  // The same, and from then on DecodeFrame delivers dequantised coefficients instead of pixels.
+  // The same, and from then on DecodeFrame writes each macroblock's dequantised coefficients,
+  // 1,024 bytes, instead of its pixels.
   void AllocateWorkBuffersAndReset();
   void FreeBuffers();
 

@@ -36,14 +36,18 @@ struct RateDistortionRow {
 // engine that only decodes never touches the memory.
 class FrameStore {
  public:
+  // What the heap refused: nothing, the coefficients alone, or a macroblock array.
+  enum class Refusal { kNone, kCoefficients, kMacroblockArrays };
+
   // On failure the store is left empty.
-  bool Allocate(size_t macroblocks) {
+  Refusal Allocate(size_t macroblocks) {
     Release();
     coefficientStore.reset(new (std::nothrow) CoefficientBlockBuffer[macroblocks]);
     macroblockRecords.reset(new (std::nothrow) MacroblockRecord[macroblocks]);
     analysisArea.reset(new (std::nothrow) RateDistortionRow[macroblocks]);
     if (coefficientStore && macroblockRecords && analysisArea) count = macroblocks;
-    return count != 0;
+    if (count != 0) return Refusal::kNone;
+    return macroblockRecords && analysisArea ? Refusal::kCoefficients : Refusal::kMacroblockArrays;
   }
   void Release() { *this = {}; }
 

@@ -76,6 +76,32 @@ TEST(Core, BudgetsFollowStandardAndRate) {
   }
 }
 
+// A budget is worked out only for a standard and a rate together, and stays until both are set.
+TEST(Core, ABudgetNeedsAStandardAndARate) {
+  using enum BitRateIndex;
+  using enum DF_SignalStandard_t;
+  const auto budgetOf = [](const MPEG2IMXCore& core) {
+    const FrameBudget& budget = core.GetFrameBudget();
+    return std::array{budget.frameSize, budget.bufferSize, budget.bitBudget, budget.targetBits};
+  };
+  const std::array<int32_t, 4> at50{250'000, 253'952, 1'876'056, 1'857'295};
+  MPEG2IMXCore core(nullptr);
+  core.SetBitRate(k50);
+  EXPECT_EQ(budgetOf(core), (std::array<int32_t, 4>{}));
+  EXPECT_EQ(core.SetVideoStandard(k625), 0);
+  EXPECT_EQ(budgetOf(core), at50);
+
+  EXPECT_EQ(core.SetVideoStandard(DF_SignalStandard_t{1}), -13);
+  core.SetBitRate(k30);
+  EXPECT_EQ(budgetOf(core), at50);
+  core.SetBitRate(kNone);
+  EXPECT_EQ(budgetOf(core), at50);
+  EXPECT_EQ(core.SetVideoStandard(k525), 0);
+  EXPECT_EQ(budgetOf(core), at50);
+  core.SetBitRate(k30);
+  EXPECT_EQ(budgetOf(core), (std::array{125'125, 126'976, 896'232, 887'269}));
+}
+
 TEST(Core, ErrorTextsFillTheirBuffer) {
   const std::pair<int32_t, std::string> cases[] = {
       {0, "MPEG2IMXCODEC SUCCESSFUL"},
@@ -184,6 +210,35 @@ TEST(Core, EveryRefusedAllocationIsAResultAndFramesNeedNone) {
     EXPECT_EQ(core.AllocateWorkBuffers(), 0);
     EXPECT_EQ(core.Configure(kRaster, kComp, kEncode), 0);
     EXPECT_EQ(EncodeGrey(core), 0);
+  }
+}
+
+// The 525-line coefficient store is reported refused at once; the 625-line one is found missing.
+TEST(Core, ARefusedStoreGivesTheResultOfItsStandard) {
+  using enum DF_SignalStandard_t;
+  const struct {
+    DF_SignalStandard_t standard;
+    int granted;  // allocations before the refused one: the store, then the macroblock arrays
+    int32_t result;
+  } cases[] = {
+      {k525, 0, CM_ERR_OUT_OF_MEMORY}, {k625, 0, MPEG2IMXCODEC_ERROR_IN_MEMORYALLOCATION},
+      {k525, 1, CM_ERR_OUT_OF_MEMORY}, {k625, 1, CM_ERR_OUT_OF_MEMORY},
+      {k625, 2, CM_ERR_OUT_OF_MEMORY},
+  };
+  for (const auto& [standard, granted, result] : cases) {
+    Engine engine(UyvyRaster(standard == k525 ? kStandard525 : kStandard625), kBitRate30);
+    allocationsBeforeFailure = granted;
+    const int32_t set = engine.SetVideoStandard(standard);
+    const bool refused = std::exchange(allocationsBeforeFailure, -1) < 0;
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(set, result) << granted;
+    EXPECT_EQ(engine.GetLastError(), result);
+    const Bytes grey(kUyvyRowBytes * 608, 128);
+    const GuardedBuffer frame(engine.GetFrameBudget().bufferSize);
+    EXPECT_EQ(engine.EncodeFrame(grey.data(), frame.Data()),
+              MPEG2IMXCODEC_ERROR_IN_MEMORYALLOCATION);
+    EXPECT_EQ(engine.SetVideoStandard(standard), 0);
+    EXPECT_EQ(engine.EncodeFrame(grey.data(), frame.Data()), 0);
   }
 }
 
