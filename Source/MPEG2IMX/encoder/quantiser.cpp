@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "tables/engine_results.h"
+
 namespace imx {
 namespace {
 
@@ -10,6 +12,9 @@ int16_t DivideRounded(int value, int divisor) {
   const int magnitude = (std::abs(value) + divisor / 2) / divisor;
   return value < 0 ? -magnitude : magnitude;
 }
+
+// intra_dc_precision 3 is 11 bits, a divisor of 1.
+constexpr int kMaxIntraDcPrecision = 3;
 
 constexpr int DcDivisor(int intraDcPrecision) { return 8 >> intraDcPrecision; }
 
@@ -48,8 +53,12 @@ BlockActivity QuantiseBlockWithActivity(const int16_t* block, int16_t* levels,
   return {static_cast<float>(activity), maxLevel};
 }
 
-void QuantiseMacroblockFloat(const CoefficientBlockBuffer& coefficients, LevelBuffer& levels,
-                             int intraDcPrecision, const IntraMatrix& matrix, int scale) {
+int32_t QuantiseMacroblockFloat(const CoefficientBlockBuffer& coefficients, LevelBuffer& levels,
+                                int intraDcPrecision, const IntraMatrix& matrix, int scale) {
+  // A higher precision has no divisor, and the shift takes no other.
+  if (intraDcPrecision < 0 || intraDcPrecision > kMaxIntraDcPrecision) {
+    return MPEG2IMXCODEC_ERROR_INVALID_PARAMETER_CODE;
+  }
   for (int entry = 0; entry < kMacroblockEntries; ++entry) {
     const int position = entry % kBlockEntries;
     const double step =
@@ -57,6 +66,7 @@ void QuantiseMacroblockFloat(const CoefficientBlockBuffer& coefficients, LevelBu
     const double quotient = coefficients[entry] / step;
     levels[entry] = static_cast<int>(quotient < 0 ? quotient - 0.5 : quotient + 0.5);
   }
+  return MPEG2IMXCODEC_SUCCESSFUL;
 }
 
 void Quantiser::SetMatrix(const IntraMatrix& matrix) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "Source/MPEG2IMX/encoder/macroblock_coder.h"
+#include "tables/engine_results.h"
 #include "tests/support/random.h"
 
 namespace imx {
@@ -61,12 +64,27 @@ TEST(Quantiser, TheFloatRuleDividesTheDcByItsPrecision) {
   for (int entry = 0; entry < 16; ++entry) coefficients[entry * kBlockEntries / 2] = entry - 8;
   for (const int precision : {0, 1, 2, 3}) {
     LevelBuffer levels;
-    QuantiseMacroblockFloat(coefficients, levels, precision, IntraMatrix30, 6);
+    ASSERT_EQ(QuantiseMacroblockFloat(coefficients, levels, precision, IntraMatrix30, 6), 0);
     for (int entry = 0; entry < kMacroblockEntries; ++entry) {
       const int position = entry % kBlockEntries;
       const double step = position == 0 ? 8 >> precision : IntraMatrix30[position] * 6 / 16.0;
       ASSERT_EQ(levels[entry], std::lround(coefficients[entry] / step)) << precision << entry;
     }
+  }
+}
+
+// ISO/IEC 13818-2 has no divisor beyond precision 3, and a shift no other below 0 or above 31.
+TEST(Quantiser, TheFloatRuleRefusesAPrecisionWithoutADivisor) {
+  CoefficientBlockBuffer coefficients;
+  test::Random().Fill(coefficients, -2047, 2047);
+  for (const int precision : {-1, 4, 7, 31, 32, INT_MIN, INT_MAX}) {
+    LevelBuffer levels;
+    levels.fill(0x5A5A);
+    EXPECT_EQ(QuantiseMacroblockFloat(coefficients, levels, precision, IntraMatrix30, 6),
+              MPEG2IMXCODEC_ERROR_INVALID_PARAMETER_CODE)
+        << precision;
+    EXPECT_TRUE(std::ranges::all_of(levels, [](int16_t level) { return level == 0x5A5A; }))
+        << precision;
   }
 }
 
