@@ -66,7 +66,7 @@ class MPEG2IMXCore {
 
   // The rate-distortion allocator's targets, and an allocator over the frame encoded last.
   int32_t SetRdBudget();
-  RateDistortionAllocator Allocator() { return {settings, store, coder}; }
+  RateDistortionAllocator Allocator() { return {settings, store, coder, rdState}; }
 
   // Whether frames are padded to the rounded buffer size, or only to the exact frame size.
   bool SetStuffToBufferSize(bool flag) { return settings.stuffToBufferSize = flag; }
@@ -110,6 +110,7 @@ class MPEG2IMXCore {
   uint32_t encodeRowBytes = 0;
   uint32_t encodeStartOffset = 0;
   FrameStore store;
+  RateDistortionState rdState;
   bool allocationFailed = false;  // the last standard that was set left no store
   MacroblockCoder coder;
 

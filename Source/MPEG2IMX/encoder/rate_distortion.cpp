@@ -140,21 +140,21 @@ void RateDistortionAllocator::BuildRateModelTables() {
 }
 
 void RateDistortionAllocator::AnalyseRateDistortion() {
-  plannedBitsSum = actualBitsSum = 0;
+  state.plannedBitsSum = state.actualBitsSum = 0;
   MeasureRateDistortion();
   SearchLambda();
 }
 
 int32_t RateDistortionAllocator::AllocateQuantisersRd() {
-  plannedBitsSum = actualBitsSum = 0;
+  state.plannedBitsSum = state.actualBitsSum = 0;
   BuildRateModelTables();
   return AllocateQuantisersRdFromTables();
 }
 
 void RateDistortionAllocator::SearchLambda() {
   const int32_t target = settings.budget.targetBits;
-  finestScaleBits = FrameBitsAt(0);
-  if (finestScaleBits < target) return AssignAll(0);
+  state.finestScaleBits = FrameBitsAt(0);
+  if (state.finestScaleBits < target) return AssignAll(0);
   if (FrameBitsAt(kCoarsestIndex) > target) return AssignAll(kCoarsestIndex);
 
   const auto active = std::ranges::count_if(store.Analysis(), [](const RateDistortionRow& row) {
@@ -190,8 +190,8 @@ double RateDistortionAllocator::SearchTargeted(double share) const {
 }
 
 int32_t RateDistortionAllocator::AllocateQuantisersRdFromTables() {
-  finestScaleBits = FrameBitsAt(0);
-  if (finestScaleBits < settings.budget.targetBits) {
+  state.finestScaleBits = FrameBitsAt(0);
+  if (state.finestScaleBits < settings.budget.targetBits) {
     AssignAll(0);
   } else if (FrameBitsAt(kCoarsestIndex) >= settings.budget.targetBits) {
     AssignAll(kCoarsestIndex);
@@ -259,12 +259,12 @@ Choice RateDistortionAllocator::ChooseQuantiserRdTargeted(int macroblock, double
 }
 
 int32_t RateDistortionAllocator::AdjustMacroblockQuantiser(int macroblock) {
-  return Adjust(macroblock, store.Records()[macroblock].model,
-                std::min(plannedBitsSum - actualBitsSum, 0), StepLimit(settings.videoStandard));
+  return Adjust(macroblock, store.Records()[macroblock].model, std::min(Deviation(), 0),
+                StepLimit(settings.videoStandard));
 }
 
 int32_t RateDistortionAllocator::AdjustMacroblockQuantiserSigned(int macroblock) {
-  return Adjust(macroblock, store.Records()[macroblock].model, plannedBitsSum - actualBitsSum,
+  return Adjust(macroblock, store.Records()[macroblock].model, Deviation(),
                 StepLimit(settings.videoStandard));
 }
 
@@ -276,8 +276,7 @@ int32_t RateDistortionAllocator::AdjustMacroblockQuantiserFromTable(int macroblo
     const double fall = SingleLog(bitsAtCurrentScale) - SingleLog(row.rate[0]);
     model.modelSlope = fall / quantiserLogs[row.chosenIndex];
   }
-  return Adjust(macroblock, model, std::min(plannedBitsSum - actualBitsSum, 0),
-                StepLimit(&kStandard525));
+  return Adjust(macroblock, model, std::min(Deviation(), 0), StepLimit(&kStandard525));
 }
 
 int RateDistortionAllocator::StepLimit(const VideoStandard* standard) const {
@@ -285,7 +284,7 @@ int RateDistortionAllocator::StepLimit(const VideoStandard* standard) const {
   if (!settings.bitRate) return kUsualStep;
   const RateLimits& limits = LimitsOf(*settings.bitRate);
   const int32_t denseBits = standard == &kStandard525 ? limits.denseBits525 : limits.denseBits625;
-  return finestScaleBits > denseBits ? limits.denseStep : kUsualStep;
+  return state.finestScaleBits > denseBits ? limits.denseStep : kUsualStep;
 }
 
 int32_t RateDistortionAllocator::Adjust(int macroblock, const BitModel& model, int32_t deviation,

@@ -13,12 +13,19 @@ namespace imx {
 // Replaces targetBits and bufferSize by the allocator's own. False, and no change, without a rate.
 bool SetRdBudget(StreamSettings& settings);
 
+// What an allocation leaves for the adjusters of the same frame, and so outlives the allocator.
+struct RateDistortionState {
+  int32_t finestScaleBits = 0;  // of the frame, left by the searches
+  int32_t plannedBitsSum = 0;   // these two are the coding pass's to keep
+  int32_t actualBitsSum = 0;
+};
+
 // Serves one transformed frame. It leaves each macroblock's scale in its record.
 class RateDistortionAllocator {
  public:
   RateDistortionAllocator(const StreamSettings& format, FrameStore& frame,
-                          MacroblockCoder& macroblockCoder)
-      : settings(format), store(frame), coder(macroblockCoder) {}
+                          MacroblockCoder& macroblockCoder, RateDistortionState& frameState)
+      : state(frameState), settings(format), store(frame), coder(macroblockCoder) {}
 
   // Each counts a macroblock's bits at scale 1 and takes the other rates from its bit model. Only
   // the first, which is portable and slow, fills in the distortions too.
@@ -51,12 +58,11 @@ class RateDistortionAllocator {
   int32_t AdjustMacroblockQuantiserSigned(int macroblock);
   int32_t AdjustMacroblockQuantiserFromTable(int macroblock, int32_t bitsAtCurrentScale);
 
-  int32_t finestScaleBits = 0;  // of the frame, left by the searches
-  int32_t plannedBitsSum = 0;   // these two are the coding pass's to keep
-  int32_t actualBitsSum = 0;
+  RateDistortionState& state;
 
  private:
   int Macroblocks() const { return static_cast<int>(store.Size()); }
+  int32_t Deviation() const { return state.plannedBitsSum - state.actualBitsSum; }  // < 0: overrun
   int32_t FrameBitsAt(int index) const;
   void Assign(int macroblock, int index);
   void AssignAll(int index);

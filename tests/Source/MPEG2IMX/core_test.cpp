@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/Source/MPEG2IMX/engine_harness.h"
 #include "tests/support/guarded_buffer.h"
@@ -247,7 +249,34 @@ TEST(Core, TheAllocatorWorksOnTheFrameEncodedLast) {
   EXPECT_EQ(EncodeGrey(engine), 0);
   RateDistortionAllocator allocator = engine.Allocator();
   EXPECT_EQ(allocator.AllocateQuantisersRd(), 1440);
-  EXPECT_EQ(allocator.finestScaleBits, 1440 * 52);
+  EXPECT_EQ(allocator.state.finestScaleBits, 1440 * 52);
+}
+
+// The adjusters of a coding pass are called apart from the allocation, and need what it found: a
+// dense frame lets a scale rise by up to 56 at a time at 30 Mb/s, not 4.
+TEST(Core, AnAdjusterSeesTheFrameThatWasAllocated) {
+  Engine engine(kRaster, kBitRate30);
+  engine.Encode(Scene(kStandard525));
+  RateDistortionAllocator allocating = engine.Allocator();
+  allocating.AllocateQuantisersRd();
+  ASSERT_GT(allocating.state.finestScaleBits, 2'400'000);
+  allocating.state.actualBitsSum = 1'000'000;  // an overrun that leaves no macroblock any bits
+
+  std::vector<int32_t> expected, adjusted;
+  for (int mb = 0; mb < 1440; ++mb) {
+    expected.push_back(allocating.AdjustMacroblockQuantiser(mb));
+    adjusted.push_back(engine.Allocator().AdjustMacroblockQuantiser(mb));
+  }
+  EXPECT_EQ(adjusted, expected);
+  EXPECT_EQ(engine.Allocator().state.finestScaleBits, allocating.state.finestScaleBits);
+
+  // Without the frame's bits the same overrun raises the scales less, so the step limit counts.
+  engine.Allocator().state.finestScaleBits = 0;
+  std::vector<int32_t> limited;
+  for (int mb = 0; mb < 1440; ++mb)
+    limited.push_back(engine.Allocator().AdjustMacroblockQuantiser(mb));
+  EXPECT_NE(limited, expected);
+  for (int mb = 0; mb < 1440; ++mb) EXPECT_LE(limited[mb], expected[mb]) << mb;
 }
 
 }  // namespace

@@ -224,7 +224,8 @@ class Allocator : public SmallFrame {
   }
 
   StreamSettings settings{&kStandard625, &kBitRate50, {}};
-  RateDistortionAllocator allocator{settings, store, coder};
+  RateDistortionState state;
+  RateDistortionAllocator allocator{settings, store, coder, state};
 };
 
 TEST_F(Allocator, TablesFollowTheModelDownToTheFloor) {
@@ -261,18 +262,18 @@ TEST_F(Allocator, SearchesLandJustUnderTheTarget) {
     for (const int32_t target : {10'000, 25'000}) {
       EXPECT_NEAR(search(target), target * 0.995, target * 0.005);
     }
-    EXPECT_EQ(search(allocator.finestScaleBits + 1), allocator.finestScaleBits);
+    EXPECT_EQ(search(state.finestScaleBits + 1), state.finestScaleBits);
     search(100);
     for (int mb = 0; mb < kMacroblocks; ++mb) EXPECT_EQ(Record(mb).quantiserScale, 112);
   }
 
   settings.budget.targetBits = 25'000;
-  allocator.plannedBitsSum = 5;
+  state.plannedBitsSum = 5;
   allocator.AnalyseRateDistortion();
   EXPECT_NEAR(AssignedBits(), 24'875, 125);
-  allocator.actualBitsSum = 5;
+  state.actualBitsSum = 5;
   EXPECT_EQ(allocator.AllocateQuantisersRd(), kMacroblocks);
-  EXPECT_EQ(allocator.plannedBitsSum + allocator.actualBitsSum, 0);
+  EXPECT_EQ(state.plannedBitsSum + state.actualBitsSum, 0);
 }
 
 TEST_F(Allocator, SearchesEndWhenNoLambdaMeetsTheTarget) {
@@ -324,8 +325,8 @@ TEST_F(Allocator, AdjustersAnswerTheDeviation) {
       {0, 2000, 99, {12, 12, 12}},
   };
   for (const auto& [finestScaleBits, overrun, zeroQuantiser, scales] : cases) {
-    allocator.finestScaleBits = finestScaleBits;
-    allocator.actualBitsSum = overrun;
+    state.finestScaleBits = finestScaleBits;
+    state.actualBitsSum = overrun;
     Record(0).zeroQuantiser = zeroQuantiser;
     EXPECT_EQ((std::array{allocator.AdjustMacroblockQuantiser(0),
                           allocator.AdjustMacroblockQuantiserSigned(0),
