@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <iterator>
 
 #include "tables/audio_sample_rates.h"
 #include "tables/engine_results.h"
@@ -127,10 +128,12 @@ TEST(EngineErrorMap, PairsEveryEngineErrorWithTheNumberTheHostKnows) {
   }
 }
 
-TEST(AudioSampleRates, RiseWithTheFlagBit) {
-  for (size_t i = 1; i < AudioSampleRateTable.size(); ++i) {
-    EXPECT_EQ(AudioSampleRateTable[i].flag, 1 << (i - 1));
-    EXPECT_GT(AudioSampleRateTable[i].hertz, AudioSampleRateTable[i - 1].hertz);
+TEST(AudioSampleRates, GiveEachFlagBitItsRate) {
+  const int32_t hertz[] = {0, 8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000, 96000};
+  ASSERT_EQ(AudioSampleRateTable.size(), std::size(hertz));
+  for (size_t i = 0; i < AudioSampleRateTable.size(); ++i) {
+    EXPECT_EQ(AudioSampleRateTable[i].flag, i == 0 ? 0 : 1 << (i - 1));
+    EXPECT_EQ(AudioSampleRateTable[i].hertz, hertz[i]) << i;
   }
 }
 
