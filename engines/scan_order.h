@@ -12,7 +12,7 @@ namespace imx {
 using CoefficientOrder = std::array<uint8_t, kBlockEntries>;
 
 // Scan position to raster index (ISO/IEC 13818-2 Figure 7-2): back and forth along the diagonals.
-inline constexpr CoefficientOrder ZigZagTable = [] {
+inline constexpr CoefficientOrder ZigZagScanTable = [] {
   CoefficientOrder table{};
   int position = 0;
   for (int diagonal = 0; diagonal < 2 * kBlockSize - 1; ++diagonal) {
@@ -29,7 +29,7 @@ inline constexpr CoefficientOrder ZigZagTable = [] {
 inline constexpr CoefficientOrder InverseZigZagTable = [] {
   CoefficientOrder table{};
   for (int position = 0; position < kBlockEntries; ++position) {
-    table[ZigZagTable[position]] = position;
+    table[ZigZagScanTable[position]] = position;
   }
   return table;
 }();

@@ -45,7 +45,7 @@ WorkBlock Moved(const WorkBlock& block, const CoefficientOrder& destinations) {
   return moved;
 }
 
-WorkBlock ScanToRaster(const WorkBlock& block) { return Moved(block, ZigZagTable); }
+WorkBlock ScanToRaster(const WorkBlock& block) { return Moved(block, ZigZagScanTable); }
 WorkBlock FromRaster(const WorkBlock& block) { return Moved(block, BitReverse6Table); }
 WorkBlock FromScan(const WorkBlock& block) { return FromRaster(ScanToRaster(block)); }
 

@@ -22,7 +22,7 @@ constexpr std::array<double, 16> FrameRateTable = {
 
 constexpr IntraMatrix kDefaultMatrixInScanOrder = [] {
   IntraMatrix matrix{};
-  for (int k = 0; k < kBlockEntries; ++k) matrix[k] = DefaultIntraMatrix[ZigZagTable[k]];
+  for (int k = 0; k < kBlockEntries; ++k) matrix[k] = DefaultIntraMatrix[ZigZagScanTable[k]];
   return matrix;
 }();
 

@@ -18,7 +18,7 @@ inline constexpr int32_t kEndOfSequence = 2;
 // Scan position to the entry at which the inverse DCT expects the coefficient.
 inline constexpr CoefficientOrder ScanToIdctTable = [] {
   CoefficientOrder table{};
-  for (int k = 0; k < kBlockEntries; ++k) table[k] = BitReverse6Table[ZigZagTable[k]];
+  for (int k = 0; k < kBlockEntries; ++k) table[k] = BitReverse6Table[ZigZagScanTable[k]];
   return table;
 }();
 

@@ -105,7 +105,7 @@ int32_t SliceDecoder::DecodeBlock(int block, int rounding, int16_t* coefficients
     if (position >= kBlockEntries) return BrokenBlockResult(reader);
     const int magnitude = (matrix[position] * mbQuantiserScale * std::abs(level) + rounding) >> 4;
     const int value = std::clamp(level < 0 ? -magnitude : magnitude, -2048, 2047);
-    coefficients[ZigZagTable[position]] = static_cast<int16_t>(value);
+    coefficients[ZigZagScanTable[position]] = static_cast<int16_t>(value);
     sum += value;
   }
   if (sum % 2 == 0) coefficients[kBlockEntries - 1] ^= 1;

@@ -133,7 +133,7 @@ TEST(SliceDecoders, RecoverRandomBlocksExactly) {
     const Macroblock levels = PutRandomBlocks(stream, random);
     simd.push_back(Reordered(levels, ScanToIdctTable, 32));
     portable.push_back(Reordered(Dequantised(levels, scale, 0.5), ScanToIdctTable));
-    coefficients.push_back(Reordered(Dequantised(levels, scale, 0), ZigZagTable));
+    coefficients.push_back(Reordered(Dequantised(levels, scale, 0), ZigZagScanTable));
   }
 
   Rig rig;
@@ -292,7 +292,7 @@ TEST(SliceDecoders, EachComponentIsWeightedByItsOwnMatrix) {
   };
   const auto inIdctOrder = [](int position) {
     int reversed = 0;
-    for (int bit = 0; bit < 6; ++bit) reversed |= (ZigZagTable[position] >> bit & 1) << (5 - bit);
+    for (int bit = 0; bit < 6; ++bit) reversed |= (ZigZagScanTable[position] >> bit & 1) << (5 - bit);
     return reversed;
   };
 
