@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace imx {
@@ -27,7 +28,20 @@ constexpr auto UserDataTemplate = [] {
   return block;
 }();
 
+// By standard (525, then 625 lines) and within it by rate (30, 40, 50 Mb/s). Each is the frame
+// period, whatever the rate.
+constexpr std::array<uint16_t, 6> VbvDelayTable = {kStandard525.vbvDelay, kStandard525.vbvDelay,
+                                                   kStandard525.vbvDelay, kStandard625.vbvDelay,
+                                                   kStandard625.vbvDelay, kStandard625.vbvDelay};
+
 }  // namespace HeaderTemplate
+
+uint16_t VbvDelayOf(const VideoStandard& standard, const BitRate& rate) {
+  const size_t standardCode = standard.signalStandard == DF_SignalStandard_t::k525 ? 0 : 1;
+  const size_t bitRateCode =
+      static_cast<size_t>(BitRateIndex::k30) - static_cast<size_t>(rate.index);
+  return HeaderTemplate::VbvDelayTable[standardCode * 3 + bitRateCode];
+}
 
 void PutMarkerBit(BitWriter& writer) { writer.Put(1, 1); }
 
@@ -50,7 +64,7 @@ void PutMatrixPair(BitWriter& writer, const IntraMatrix* matrix) {
 void WriteFrameHeaders(BitWriter& writer, const VideoStandard& standard, const BitRate& rate) {
   WriteSequenceHeader(writer, standard, rate);
   WriteGopHeader(writer);
-  WritePictureHeader(writer, standard);
+  WritePictureHeader(writer, standard, rate);
   WriteUserData(writer, HeaderTemplate::UserDataTemplate);
 }
 
@@ -70,11 +84,11 @@ void WriteSequenceHeader(BitWriter& writer, const VideoStandard& standard, const
 
 void WriteGopHeader(BitWriter& writer) { writer.PutBytes(HeaderTemplate::kGopHeader); }
 
-void WritePictureHeader(BitWriter& writer, const VideoStandard& standard) {
+void WritePictureHeader(BitWriter& writer, const VideoStandard& standard, const BitRate& rate) {
   writer.PutStartCode(kPictureStartCode);
   writer.Put(0, 10);  // temporal_reference
   writer.Put(kIntraPicture, 3);
-  writer.Put(standard.vbvDelay, 16);
+  writer.Put(VbvDelayOf(standard, rate), 16);
   writer.Put(0, 1);  // extra_bit_picture
   writer.PutBytes(HeaderTemplate::kPictureCodingExtension);
 }

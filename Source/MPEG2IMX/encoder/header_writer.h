@@ -18,7 +18,7 @@ void WriteFrameHeaders(BitWriter& writer, const VideoStandard& standard, const B
 void WriteSequenceHeader(BitWriter& writer, const VideoStandard& standard, const BitRate& rate);
 void WriteGopHeader(BitWriter& writer);
 // With the picture coding extension.
-void WritePictureHeader(BitWriter& writer, const VideoStandard& standard);
+void WritePictureHeader(BitWriter& writer, const VideoStandard& standard, const BitRate& rate);
 
 // The data brings its own start code.
 void WriteUserData(BitWriter& writer, std::span<const uint8_t> data);
