@@ -307,5 +307,60 @@ TEST(LegaliseRgbLines, SharesChromaAcrossEachSeamOfTheLinesInRange) {
   }
 }
 
+// Saturated colours side by side drive every component of the mixed pixel past 0 or 255.
+TEST(LegaliseRgbLines, ClipsTheMixedPixelToEightBits) {
+  using Pixel = std::array<uint8_t, 4>;  // B, G, R, A
+  const auto q14 = [](double value) { return static_cast<int>(std::lround(value * 16384)); };
+  const auto shifted = [](int64_t value) { return static_cast<int>((value + 8192) >> 14); };
+  int clipped = 0;
+  for (int left = 0; left < 8; ++left) {
+    for (int right = 0; right < 8; ++right) {
+      const auto colour = [](int bits) {
+        return Pixel{uint8_t(bits & 1 ? 255 : 0), uint8_t(bits & 2 ? 255 : 0),
+                     uint8_t(bits & 4 ? 255 : 0), 9};
+      };
+      std::vector<Pixel> raster(5 * 720);  // laid out as above
+      for (size_t x = 0; x < raster.size(); ++x) raster[x] = colour(x % 16 == 15 ? left : right);
+
+      // BT.601 at video levels, as the seam mends it: the left pixel's luma and the pair's chroma.
+      const auto of = [&](const Pixel& p, double r, double g, double b) {
+        return shifted(int64_t{q14(r)} * p[2] + int64_t{q14(g)} * p[1] + int64_t{q14(b)} * p[0]);
+      };
+      const Pixel l = colour(left), r = colour(right);
+      const int y = of(l, 0.299, 0.587, 0.114);
+      const auto mean = [](int own, int other) { return (own + other + (own > 0)) >> 1; };
+      const int cb = mean(shifted(-2828 * l[2] - 5551 * l[1] + 8379 * l[0]),
+                          shifted(-2828 * r[2] - 5551 * r[1] + 8379 * r[0]));
+      const int cr = mean(shifted(8379 * l[2] - 7016 * l[1] - 1363 * l[0]),
+                          shifted(8379 * r[2] - 7016 * r[1] - 1363 * r[0]));
+      const std::array<int, 3> exact{y + shifted(28384 * cb),
+                                     y - shifted(5512 * cb) - shifted(11439 * cr),
+                                     y + shifted(22458 * cr)};
+      Pixel mixed{0, 0, 0, 9};
+      for (int c = 0; c < 3; ++c) {
+        mixed[c] = static_cast<uint8_t>(std::clamp(exact[c], 0, 255));
+        clipped += exact[c] != mixed[c];
+      }
+
+      DecodeOutputLayout layout;
+      ASSERT_EQ(layout.Describe(raster.data()->data(),
+                                {.colorSpace = DF_ColorSpace_t::kRgb,
+                                 .colorComponentOrder = DF_ColorComponentOrder_t::kBgra,
+                                 .resolution = DF_Resolution_t::kFull,
+                                 .signalStandard = DF_SignalStandard_t::k525,
+                                 .componentType = DF_ComponentType_t::kUChar,
+                                 .bufferFieldOrder = kFirstThenSecond},
+                                {0, 2880, {{{8, 9}, {8, 8}}}}),
+                0);
+      LegaliseRgbLines(layout);
+      for (const size_t x : {15, 720 + 719 - 16, 3 * 720 + 15 + 16 * 20}) {
+        EXPECT_EQ(raster[x], mixed) << left << " beside " << right;
+        EXPECT_EQ(raster[x + 1], r);
+      }
+    }
+  }
+  EXPECT_GT(clipped, 20);
+}
+
 }  // namespace
 }  // namespace imx::test
