@@ -16,14 +16,6 @@ constexpr int kSearchRounds = 100;
 // The share of the frame's deviation that an adjusted macroblock takes on.
 constexpr double kCorrection = 0.85;
 
-constexpr auto quantiserSquares = [] {
-  std::array<int32_t, kScaleCount> squares{};
-  for (int index = 0; index < kScaleCount; ++index) {
-    squares[index] = kScales[index] * kScales[index];
-  }
-  return squares;
-}();
-
 struct RateLimits {
   int32_t targetBits525;
   int32_t targetBits625;

@@ -2,6 +2,7 @@
 // the frame, and for each macroblock the scale of least distortion + lambda x bits.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "Source/MPEG2IMX/encoder/frame_store.h"
@@ -9,6 +10,17 @@
 #include "Source/MPEG2IMX/encoder/stream_settings.h"
 
 namespace imx {
+
+// By index into kScales: the weight of each scale, its square. A search that reads on past the
+// last scale meets a weight of 0 and then one that no choice outweighs; the rest is 0.
+inline constexpr auto quantiserSquares = [] {
+  std::array<int32_t, 36> squares{};
+  for (int index = 0; index < kScaleCount; ++index) {
+    squares[index] = kScales[index] * kScales[index];
+  }
+  squares[kScaleCount + 1] = 0x0FFFFFFF;
+  return squares;
+}();
 
 // Replaces targetBits and bufferSize by the allocator's own. False, and no change, without a rate.
 bool SetRdBudget(StreamSettings& settings);

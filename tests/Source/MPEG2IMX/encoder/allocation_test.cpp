@@ -228,6 +228,16 @@ class Allocator : public SmallFrame {
   RateDistortionAllocator allocator{settings, store, coder, state};
 };
 
+TEST(QuantiserSquares, WeighEachScaleAndStandGuardBehindTheLast) {
+  const int scales[] = {1,  2,  3,  4,  5,  6,  7,  8,  10, 12, 14, 16, 18, 20,  22, 24,
+                        28, 32, 36, 40, 44, 48, 52, 56, 64, 72, 80, 88, 96, 104, 112};
+  std::array<int32_t, 36> expected{};
+  for (size_t i = 0; i < std::size(scales); ++i) expected[i] = scales[i] * scales[i];
+  expected[32] = 0x0FFFFFFF;
+  EXPECT_EQ(quantiserSquares, expected);
+  EXPECT_EQ(quantiserSquares[30], 12544);
+}
+
 TEST_F(Allocator, TablesFollowTheModelDownToTheFloor) {
   store.Coefficients()[3].fill(0);
   for (int block = 0; block < 8; ++block) store.Coefficients()[3][block * 64 + 63] = 100;
