@@ -56,12 +56,14 @@ struct FormatterInfo_t : RasterDescription {
   uint32_t extra1 = 0;
 };
 
+// A flag is 0 or 1. Engines act on most of them only when they are exactly 1; zigZagOutput,
+// useFieldOrder and, where an engine says so, rowOrderInput act whenever they are not 0.
 struct DctParams_t {
-  bool zigZagOutput = false;  // of the forward DCT
+  uint8_t zigZagOutput = 0;  // of the forward DCT
   uint8_t flag2 = 0;
   DF_BufferFieldOrder_t fieldOrder{};
   DF_Resolution_t resolution{};
-  bool useFieldOrder = true;  // at reduced size, keep only the field that the raster holds
+  uint32_t useFieldOrder = 1;  // at reduced size, keep only the field that the raster holds
 
   uint32_t outputMode = 0;  // 1 = place the samples in planes; otherwise write blocks
   struct {
@@ -72,17 +74,17 @@ struct DctParams_t {
   uint32_t extra2 = 0;
   uint32_t extra3 = 0;
 
-  bool dequantise = false;              // multiply the coefficients by these matrices first
+  uint32_t dequantise = 0;              // multiply the coefficients by these matrices first
   const int16_t* lumaMatrix = nullptr;  // 64 weights x quantiser scale, in coefficient order
   const int16_t* chromaMatrix = nullptr;
   uint32_t blocksPerCall = 0;  // blocks per macroblock; 0 counts as 8
 
-  bool mismatchControl = false;
-  bool permuteInput = false;   // the coefficients arrive in zig-zag order
-  bool saturate = false;       // limit the dequantised coefficients to -1024..1023
+  uint32_t mismatchControl = 0;
+  uint32_t permuteInput = 0;   // the coefficients arrive in zig-zag order
+  uint32_t saturate = 0;       // limit the dequantised coefficients to -1024..1023
   uint32_t signedOutput = 0;   // not 0: one of the engine's unclamped output forms
-  bool rowOrderInput = false;  // the coefficients arrive in raster order
-  bool tentFilter = false;
+  uint32_t rowOrderInput = 0;  // the coefficients arrive in raster order
+  uint32_t tentFilter = 0;
 };
 
 // MacroblockParams_t::mode: the macroblock's last lineOffset lines lie outside the picture.

@@ -92,7 +92,7 @@ bool MPEG2IMXCore::CreateEncodingObjects() {
       factory.CreateInputFormatter(rasterFormat.componentType, rasterFormat.colorSpace);
   forwardDct = factory.CreateFDCT8();
   if (!inputFormatter || !forwardDct) return false;
-  dctParams.zigZagOutput = true;
+  dctParams.zigZagOutput = 1;
   return inputFormatter->Init(formatterInfo) == status::kOk &&
          forwardDct->Init(dctParams) == status::kOk &&
          forwardDct->SetMode(CForwardDCT::kQ15Mode) == status::kOk;
@@ -217,7 +217,8 @@ int32_t MPEG2IMXCore::SetRdBudget() {
 
 int32_t MPEG2IMXCore::SetTentFilter(int32_t flag) {
   if (flag != 0 && flag != 1) return Record(MPEG2IMXCODEC_ERROR_INVALID_TENT_FILTER_FLAG);
-  formatterInfo.tentFilter = dctParams.tentFilter = flag == 1;
+  formatterInfo.tentFilter = flag == 1;
+  dctParams.tentFilter = static_cast<uint32_t>(flag);
   // A formatter that cannot take the record again is of no further use.
   if (inputFormatter && inputFormatter->Init(formatterInfo) != status::kOk) {
     DropEncodingObjects();

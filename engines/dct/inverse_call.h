@@ -10,6 +10,8 @@ namespace imx::dct {
 
 // DctParams_t::outputMode: place the samples in planes.
 inline constexpr uint32_t kDirectPlacement = 1;
+// The value at which a flag of DctParams_t takes effect, where not 0 is not enough.
+inline constexpr uint32_t kFlagSet = 1;
 
 struct InverseCall {
   const DctParams_t& params;
@@ -26,6 +28,7 @@ struct InverseCall {
     return kind == BlockKind::kLuma ? params.lumaMatrix : params.chromaMatrix;
   }
   IMX_INLINE bool PlacesDirectly() const { return params.outputMode == kDirectPlacement; }
+  IMX_INLINE bool Dequantises() const { return params.dequantise == kFlagSet; }
 
   // At reduced size: 1 if the raster holds the odd lines, otherwise 0.
   IMX_INLINE int FieldParity() const {
@@ -35,8 +38,9 @@ struct InverseCall {
 
   // Whether the options are the decoder's, which are the ones that the 16-bit kernels serve.
   IMX_INLINE bool HasDecoderOptions() const {
-    return params.dequantise && !params.permuteInput && !params.rowOrderInput && !params.saturate &&
-           params.signedOutput == 0 && !PlacesDirectly() && params.useFieldOrder;
+    return Dequantises() && params.permuteInput != kFlagSet && params.rowOrderInput != kFlagSet &&
+           params.saturate != kFlagSet && params.signedOutput == 0 && !PlacesDirectly() &&
+           params.useFieldOrder != 0;
   }
 };
 

@@ -13,7 +13,9 @@ int32_t KernelInverseDct::Transform(const int16_t* coefficients, uint16_t* outpu
   if (!coefficients || !output || !blockKinds || (needsPlacement && !placement)) {
     return status::kNullPointer;
   }
-  if (params.dequantise && !(params.lumaMatrix && params.chromaMatrix)) return status::kNullPointer;
+  if (params.dequantise == dct::kFlagSet && !(params.lumaMatrix && params.chromaMatrix)) {
+    return status::kNullPointer;
+  }
 
   static constexpr BlockPlacement_t kUnused;
   kernel({params, coefficients, output, blockCount, blockKinds, placement ? *placement : kUnused});

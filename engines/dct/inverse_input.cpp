@@ -57,7 +57,7 @@ WorkBlock Plain(const int16_t* values, bool rasterOrder, int32_t unit) {
 
 // Most reduced-size engines take the blocks of field DCT in their own order only.
 bool IsFrameBlockInRasterOrder(const InverseCall& call) {
-  return call.params.rowOrderInput && !call.placement.fieldDct;
+  return call.params.rowOrderInput != 0 && !call.placement.fieldDct;
 }
 
 // ISO/IEC 13818-2 7.4.4, in sixteenths. The columns are summed as 16-bit lanes sum them; at worst
@@ -73,14 +73,14 @@ void ControlMismatch(WorkBlock& block) {
 }
 
 WorkBlock ReadPortable(const InverseCall& call, int block, BlockKind kind, bool rasterOrder) {
-  if (!call.params.dequantise) return Plain(call.Input(block), rasterOrder, 16);
+  if (!call.Dequantises()) return Plain(call.Input(block), rasterOrder, 16);
   return FromRaster(Scaled(Dequantised(Widened(call.Input(block)), call.Matrix(kind)), 16));
 }
 
 }  // namespace
 
 WorkBlock ReadFullPortable(const InverseCall& call, int block, BlockKind kind) {
-  return ReadPortable(call, block, kind, call.params.rowOrderInput);
+  return ReadPortable(call, block, kind, call.params.rowOrderInput != 0);
 }
 
 WorkBlock ReadReducedPortable(const InverseCall& call, int block, BlockKind kind) {
@@ -90,31 +90,37 @@ WorkBlock ReadReducedPortable(const InverseCall& call, int block, BlockKind kind
 WorkBlock ReadFullSimd(const InverseCall& call, int block, BlockKind kind) {
   const DctParams_t& params = call.params;
   WorkBlock values = Widened(call.Input(block));
-  if (params.dequantise) values = Dequantised(values, call.Matrix(kind));
-  if (params.permuteInput) values = FromScan(values);
-  if (params.rowOrderInput) values = FromRaster(values);
-  if (params.saturate) values = Scaled(Saturated(values, 11), params.signedOutput == 1 ? 8 : 16);
-  if (params.mismatchControl) ControlMismatch(values);
+  if (call.Dequantises()) values = Dequantised(values, call.Matrix(kind));
+  if (params.permuteInput == kFlagSet) values = FromScan(values);
+  if (params.rowOrderInput == kFlagSet) values = FromRaster(values);
+  if (params.saturate == kFlagSet) {
+    values = Scaled(Saturated(values, 11), params.signedOutput == 1 ? 8 : 16);
+  }
+  if (params.mismatchControl == kFlagSet) ControlMismatch(values);
   return values;
 }
 
 WorkBlock ReadReducedSimd(const InverseCall& call, int block, BlockKind kind) {
   const DctParams_t& params = call.params;
-  if (!params.dequantise) return Plain(call.Input(block), params.rowOrderInput, 16);
+  if (!call.Dequantises()) return Plain(call.Input(block), params.rowOrderInput != 0, 16);
   const WorkBlock values = Dequantised(Widened(call.Input(block)), call.Matrix(kind));
-  if (params.permuteInput) return FromScan(values);
-  return params.saturate ? Scaled(Saturated(values, 11), 16) : values;
+  if (params.permuteInput == kFlagSet) return FromScan(values);
+  return params.saturate == kFlagSet ? Scaled(Saturated(values, 11), 16) : values;
 }
 
 // Both full-size 10-bit engines saturate at 16 bits of whole units; this one keeps the eighths.
 WorkBlock ReadFull10BitPortable(const InverseCall& call, int block, BlockKind kind) {
-  if (!call.params.dequantise) return Plain(call.Input(block), call.params.rowOrderInput, 16);
+  if (!call.Dequantises()) {
+    return Plain(call.Input(block), call.params.rowOrderInput == kFlagSet, 16);
+  }
   const WorkBlock eighths = Weighted(ScanToRaster(Widened(call.Input(block))), call.Matrix(kind));
   return FromRaster(Scaled(Saturated(eighths, 16 + 3), 2));
 }
 
 WorkBlock ReadFull10BitSimd(const InverseCall& call, int block, BlockKind kind) {
-  if (!call.params.dequantise) return Plain(call.Input(block), call.params.rowOrderInput, 16);
+  if (!call.Dequantises()) {
+    return Plain(call.Input(block), call.params.rowOrderInput == kFlagSet, 16);
+  }
   const int16_t* matrix = call.Matrix(call.Kind(0) == kAllLuma ? BlockKind::kLuma : kind);
   WorkBlock values = Weighted(Widened(call.Input(block)), matrix);
   for (int32_t& value : values) value >>= 3;
@@ -122,12 +128,12 @@ WorkBlock ReadFull10BitSimd(const InverseCall& call, int block, BlockKind kind) 
 }
 
 WorkBlock ReadReduced10BitPortable(const InverseCall& call, int block, BlockKind kind) {
-  if (!call.params.dequantise) return Plain(call.Input(block), IsFrameBlockInRasterOrder(call), 8);
+  if (!call.Dequantises()) return Plain(call.Input(block), IsFrameBlockInRasterOrder(call), 8);
   return FromRaster(Dequantised(ScanToRaster(Widened(call.Input(block))), call.Matrix(kind)));
 }
 
 WorkBlock ReadReduced10BitSimd(const InverseCall& call, int block, BlockKind kind) {
-  if (!call.params.dequantise) return Plain(call.Input(block), IsFrameBlockInRasterOrder(call), 8);
+  if (!call.Dequantises()) return Plain(call.Input(block), IsFrameBlockInRasterOrder(call), 8);
   return FromScan(Dequantised(Widened(call.Input(block)), call.Matrix(kind)));
 }
 

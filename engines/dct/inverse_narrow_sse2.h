@@ -165,7 +165,7 @@ class InverseLanes {
     for (int row = 0; row < kBlockSize; ++row) {
       rows[row] = Dequantise(call, batch.kind, batch.first, batch.last, row, risk);
     }
-    if (call.params.mismatchControl) rows[7] ^= MismatchToggle(rows);
+    if (call.params.mismatchControl == kFlagSet) rows[7] ^= MismatchToggle(rows);
     for (int row = 0; row < kBlockSize; ++row) rows[row] = FullSizePrescale(rows[row], row);
     result = {HorizontalPass<kFullSimd>(rows), risk | EightPointRisk(rows), batch};
   }

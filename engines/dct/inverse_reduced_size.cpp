@@ -71,7 +71,7 @@ class Reducer {
   // Planes have room for all eight lines only where two blocks of field DCT share a place.
   bool KeepsOneField() const {
     if (call.PlacesDirectly()) return !call.placement.fieldDct || call.placement.stripLayout;
-    return !call.placement.fieldDct && call.params.useFieldOrder;
+    return !call.placement.fieldDct && call.params.useFieldOrder != 0;
   }
 
   bool WantsFullBlock() const {

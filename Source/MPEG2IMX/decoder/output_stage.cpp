@@ -46,10 +46,10 @@ int32_t OutputStage::SetupDecodeOutput() {
 int32_t OutputStage::SetupDecodeOutputSimd() {
   if (layout.resolution != DF_Resolution_t::kFull) SkipOtherField(kCb);
   DctParams_t params = chain.dctParams;
-  params.dequantise = true;
+  params.dequantise = 1;
   params.lumaMatrix = lumaWeights.data();
   params.chromaMatrix = chromaWeights.data();
-  params.mismatchControl = true;
+  params.mismatchControl = 1;
   return EngineResult(chain.inverseDct.Init(params));
 }
 

@@ -320,8 +320,8 @@ TEST(InverseDct, WorkedValues) {
     if (c.settings & kQuarter) call.resolution = DF_Resolution_t::kQuarter;
     if (c.settings & kSecondField) call.fieldOrder = DF_BufferFieldOrder_t::kSecondFieldOnly;
     call.placement.fieldDct = c.settings & kFieldDct;
-    call.mismatchControl = c.settings & kMismatch;
-    call.saturate = c.settings & kSaturate;
+    call.mismatchControl = (c.settings & kMismatch) != 0;
+    call.saturate = (c.settings & kSaturate) != 0;
     call.signedOutput = c.settings & kSigned ? 1 : 0;
     Block input{};
     for (const auto& [entry, value] : c.values) input[entry] = value;

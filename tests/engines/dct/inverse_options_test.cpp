@@ -1,5 +1,7 @@
 // What surrounds the inverse transform: checks, block kinds, input orders and direct placement.
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "tests/engines/dct/inverse_runner.h"
@@ -113,7 +115,8 @@ TEST(InverseDct, EveryInputOrderGivesTheSamePicture) {
     const Block field =
         call.Run(engine, ignoresRowOrder ? Reordered(plain, BitReverse6Table) : plain);
     EXPECT_TRUE(std::equal(field.begin(), field.begin() + 16, expected.begin()));
-    call.placement.fieldDct = call.rowOrderInput = false;
+    call.placement.fieldDct = false;
+    call.rowOrderInput = 0;
 
     const CoefficientOrder& order = tenBit ? InverseZigZagTable : BitReverse6Table;
     if (engine.simd) matrix = Reordered(matrix, order);
@@ -133,6 +136,75 @@ TEST(InverseDct, MismatchControlTogglesTheLastCoefficientOfAnEvenSum) {
     Block toggled = block;
     if (std::abs(sum) / 16 % 2 == 0) toggled.back() ^= 16;
     EXPECT_EQ(controlled.Run(kOptFull8, block), plain.Run(kOptFull8, toggled));
+  }
+}
+
+// A flag of 2 or more acts as 0 where an engine looks for 1, and as 1 where it looks for not 0.
+TEST(InverseDct, EachEngineReadsAFlagAsItsOwnRuleSays) {
+  using Flag = uint32_t DctParams_t::*;
+  const Block weights = RandomBlocks(1, 2, 9)[0], sixteens = Flat(16);
+  const struct {
+    const char* name;
+    Flag flag;
+    const Block* matrix;                           // dequantise first, with these weights
+    std::vector<std::pair<Engine, bool>> engines;  // true: not 0 is enough
+  } cases[] = {
+      {"dequantise",
+       &DctParams_t::dequantise,
+       &weights,
+       {{kBaseFull8, false},
+        {kOptFull8, false},
+        {kBaseFull10, false},
+        {kOptFull10, false},
+        {kBaseSmall8, false},
+        {kOptSmall8, false},
+        {kBaseSmall10, false},
+        {kOptSmall10, false}}},
+      {"rowOrderInput",
+       &DctParams_t::rowOrderInput,
+       nullptr,
+       {{kBaseFull8, true},
+        {kOptFull8, false},
+        {kBaseFull10, false},
+        {kOptFull10, false},
+        {kBaseSmall8, true},
+        {kOptSmall8, true},
+        {kBaseSmall10, true},
+        {kOptSmall10, true}}},
+      {"permuteInput", &DctParams_t::permuteInput, nullptr, {{kOptFull8, false}}},
+      {"permuteInput",
+       &DctParams_t::permuteInput,
+       &sixteens,
+       {{kOptFull8, false}, {kOptSmall8, false}}},
+      {"saturate", &DctParams_t::saturate, nullptr, {{kOptFull8, false}}},
+      {"saturate", &DctParams_t::saturate, &sixteens, {{kOptFull8, false}, {kOptSmall8, false}}},
+      {"mismatchControl", &DctParams_t::mismatchControl, nullptr, {{kOptFull8, false}}},
+      {"mismatchControl", &DctParams_t::mismatchControl, &sixteens, {{kOptFull8, false}}},
+      {"useFieldOrder",
+       &DctParams_t::useFieldOrder,
+       &weights,
+       {{kBaseSmall8, true}, {kOptSmall8, true}, {kBaseSmall10, true}, {kOptSmall10, true}}},
+  };
+  const Blocks input = RandomBlocks(8, -40, 40);
+  for (const auto& [name, flag, matrix, engines] : cases) {
+    for (const auto& [engine, anyNonZero] : engines) {
+      SCOPED_TRACE(testing::Message() << name << ", " << engine.name);
+      Call call;
+      if (matrix) call.Weigh(*matrix);
+      call.kinds = {kCb, kCb, kCb, kCb, kCb, kCb, kCb, kCb};  // which read all 64
+      const auto run = [&](uint32_t value) {
+        Call with = call;
+        with.*flag = value;
+        Blocks output(8);
+        EXPECT_EQ(with.Run(engine, input.data(), output.data(), 8), 0);
+        return output;
+      };
+      const Blocks off = run(0), on = run(1);
+      ASSERT_NE(off, on);
+      for (const uint32_t value : {2u, 3u, 0x80000000u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(run(value), anyNonZero ? on : off) << value;
+      }
+    }
   }
 }
 
