@@ -91,8 +91,8 @@ uint32_t CBaseDraftPolyLine::Resample(void* source, int16_t* /*planes*/,
 
 int32_t CBaseDraftPolyLine::FilterRow(const PlanarLineBuffer& row) {
   if (draftTaps < 1 || draftTaps > kDraftRowSize || phases < 1 ||
-      phases > std::ssize(draftTable) / kDraftRowSize || step < 1 || step > kMaxStep ||
-      divisor < 1 || int64_t{width} * phases > kMaxOutputs * step) {
+      phases > std::ssize(draftTable) / draftTaps || step < 1 || step > kMaxStep || divisor < 1 ||
+      int64_t{width} * phases > kMaxOutputs * step) {
     return 0;
   }
   LineStream luma(row.luma, width, lumaLine, phases);
@@ -123,7 +123,9 @@ uint32_t CBaseDraftPolyLine::FilterLine(int16_t* window, int32_t phaseCount, int
                                         const uint8_t*& source, uint8_t*& output,
                                         int32_t sampleStep, const int16_t* table,
                                         int32_t sumDivisor, int32_t& outputCount) {
-  if (phaseCount < 1 || phaseStep < 1 || sumDivisor < 1 || draftTaps < 1) {
+  // Each window holds eight samples.
+  if (phaseCount < 1 || phaseStep < 1 || sumDivisor < 1 || draftTaps < 1 ||
+      draftTaps > kDraftRowSize) {
     return status::kNotSupported;
   }
   ShiftWindow(window, draftTaps, phaseCount, accumulator, remaining, source, sampleStep);

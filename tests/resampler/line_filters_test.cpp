@@ -272,6 +272,29 @@ TEST(LineFilters, RefuseWhatTheyCannotFilter) {
   }
 }
 
+// A direct call, with an eight-sample window and an output line of the exact size.
+TEST(LineFilters, TheDraftFilterTakesNoWindowLongerThanEight) {
+  const std::vector<uint8_t> line(12, 200);
+  for (const uint16_t taps : {1, 8, 9, 40, 0}) {
+    SCOPED_TRACE(taps);
+    CBaseDraftPolyLine draft;
+    draft.Init({.width = 12, .draftTaps = taps});
+    const bool usable = taps >= 1 && taps <= 8;
+    const GuardedBuffer window(8 * sizeof(int16_t)), output(usable ? 4 : 0);
+    std::fill_n(window.Data<int16_t>(), 8, 200);
+    const std::vector<int16_t> table(4 * std::max<int>(taps, 1), 256);
+
+    int32_t accumulator = 4, remaining = 12, outputs = 0;
+    const uint8_t* source = line.data();
+    uint8_t* at = output.Data();
+    EXPECT_EQ(draft.FilterLine(window.Data<int16_t>(), 4, 3, accumulator, remaining, 12, source, at,
+                               1, table.data(), 2048, outputs),
+              usable ? 0u : 3u);
+    EXPECT_EQ(remaining, usable ? 11 : 12);
+    EXPECT_EQ(outputs, usable && taps <= 2 ? 2 : 0);
+  }
+}
+
 TEST(LineFilters, ThoseThatAClassDoesNotOfferTouchNothing) {
   CBaseDraftPolyLine draft;
   const Table& table = QualityFilter3To4Table;

@@ -166,6 +166,60 @@ TEST_P(Resample, DraftLinesFollowTheirClosedForm) {
   }
 }
 
+// The streaming filter of any window length and table, told as positions along the line: the
+// accumulator stands at u mod L once floor(u / L) samples are taken, and u grows by M an output.
+std::vector<uint8_t> StreamedLine(std::span<const uint8_t> line, std::span<const int16_t> table,
+                                  int phases, int step, int taps, size_t outputs) {
+  const int length = std::ssize(line);
+  std::vector<uint8_t> result;
+  for (int u = phases + phases / 2; result.size() < outputs; u += step) {
+    const int taken = u / phases;
+    if (taken < taps / 2) continue;  // still within the filter's delay
+    int sum = 0;
+    for (int k = 0; k < taps; ++k) {
+      sum += table[u % phases * taps + k] * line[std::clamp(taken - 1 - k, 0, length - 1)];
+    }
+    result.push_back(std::clamp((sum + 1024) / 2048, 0, 255));
+  }
+  return result;
+}
+
+// Rows of four coefficients: five of them fit a table of twenty, as they would not in rows of
+// eight.
+TEST_P(Resample, DraftLinesOfShorterWindowsReadRowsOfTheirOwnLength) {
+  // clang-format off
+  constexpr std::array<int16_t, 20> kTable = {
+      -90, 1300,  900,  -62,
+        0, 2048,    0,    0,
+      -40,  500, 1700, -112,
+       30,  900, 1200,  -82,
+      -62,  900, 1300,  -90};
+  // clang-format on
+  ResamplerParams_t params = DraftParams();
+  params.filterKind = k1To4;  // keeps the table that it is given
+  params.phases = 5;
+  params.step = 3;
+  params.draftTaps = 4;
+  params.destWidth = recorder.codedWidth = 600;
+  const Picture<uint8_t> source(params.width, 0, 255);
+  const auto resampler = Make(kDraft, params);
+  resampler->draftTable = kTable;
+  const ResampleRows_t rows{.firstRow = 1, .rowCount = 2, .dest = dest};
+  ASSERT_EQ(resampler->Resample(source.buffer.Data(), nullptr, &recorder, &rows),
+            IsPortable() ? 0u : 3u);  // the SSE2 class knows only its own tables
+  if (!IsPortable()) return;
+
+  ASSERT_EQ(recorder.calls.size(), 2u);
+  for (uint32_t row = 1; const Recorder::Call& call : recorder.calls) {
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(call.lines[c],
+                StreamedLine(source.Line(c, row), kTable, 5, 3, 4, call.lines[c].size()))
+          << "row " << row << ", line " << c;
+    }
+    ++row;
+  }
+}
+
 // The plain float formatters pack no lines, and the 8+2-bit ones need a record.
 TEST_P(Resample, DraftRowsReachTheYCbCrFamiliesThatTakeThem) {
   const Picture<uint8_t> source(360, 60, 190);
@@ -470,6 +524,8 @@ TEST_P(Resample, RefusesSizesOutOfRange) {
       {kDraft, [](auto& p) { p.divisor = 0; }, 3, 0},
       {kDraft, [](auto& p) { p.phases = 5; }, 3, 0},
       {kDraft, [](auto& p) { p.draftTaps = 9; }, 3, 0},
+      {kDraft, [](auto& p) { p.draftTaps = 4, p.phases = 8; }, 0, 0},  // rows of four
+      {kDraft, [](auto& p) { p.draftTaps = 4, p.phases = 9; }, 3, 0},
       {kDraft, [](auto& p) { p.resolution = DF_Resolution_t::kFull; }, 3, 0},
       {kQuality, [](auto& p) { p.width = 1440, p.destWidth = 1920; }, 0, 0},
       {kQuality, [](auto& p) { p.width = 1500, p.destWidth = 2000; }, 3, 3},
