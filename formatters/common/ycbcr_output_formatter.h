@@ -5,6 +5,7 @@
 
 #include "engines/colour_conversion.h"
 #include "engines/output_formatter.h"
+#include "engines/status.h"
 
 namespace imx {
 
@@ -18,6 +19,17 @@ class CYCbCrOutputFormatter : public CDCTOutputFormatter {
 
   BaseColorConversion baseConversion;
   OptColorConversion optConversion;  // has the only block kernel, so portable writers use it too
+
+ protected:
+  // For a formatter whose every operation works on the caller's lines and blocks alone: there is
+  // nothing to allocate, so nothing can fail.
+  int32_t InitWithoutLineBuffers(const FormatterInfo_t& info) {
+    baseConversion.SetFormat(info);
+    optConversion.SetFormat(info);
+    SetFormat(info);
+    initialised = true;
+    return status::kOk;
+  }
 };
 
 }  // namespace imx

@@ -46,15 +46,17 @@ class COptDCTOutputFormatter_YUV_UCHAR : public CBaseDCTOutputFormatter_YUV_UCHA
                               const MacroblockParams_t* params) override;
 };
 
-// These pack lines of 10-bit words.
+// These pack lines of 10-bit words, straight from the caller's lines.
 class CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn : public CBaseDCTOutputFormatter_YUV_UCHAR {
  public:
+  int32_t Init(const FormatterInfo_t& info) override { return InitWithoutLineBuffers(info); }
   int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
                     uint32_t count, const MacroblockParams_t* params) override;
 };
 
 class COptDCTOutputFormatter_YUV_UCHAR_10BitIn : public COptDCTOutputFormatter_YUV_UCHAR {
  public:
+  int32_t Init(const FormatterInfo_t& info) override { return InitWithoutLineBuffers(info); }
   int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
                     uint32_t count, const MacroblockParams_t* params) override;
 };

@@ -627,5 +627,38 @@ TEST(RgbBlockWriters, WorkedColoursPinRoundingAndLimits) {
   }
 }
 
+// They pack lines of words straight from the caller's lines, and take the rest from their bases.
+TEST(YCbCrWriters, EightBitPackersOfWordsNeedNoLineBuffers) {
+  for (const bool portable : {true, false}) {
+    SCOPED_TRACE(portable ? "portable" : "SIMD");
+    CFormatterFactory factory;
+    factory.SetUsePortable(portable);
+    const FormatterInfo_t info = OddRaster(kUChar, DF_BufferFieldOrder_t::kFirstThenSecond);
+    const auto words = factory.CreateOutputFormatter(kUChar, DF_Resolution_t::kFull, true,
+                                                     DF_ColorSpace_t::kYCbCr601);
+    const auto bytes = Writer{kUChar, portable}.Make(info);
+    ASSERT_EQ(words->Init(info), status::kOk);
+    EXPECT_EQ(words->lumaLine.Data(), nullptr);
+    EXPECT_EQ(words->cbLine.Data(), nullptr);
+    EXPECT_EQ(words->crLine.Data(), nullptr);
+
+    const Blocks blocks(3);
+    const YCbCrRasterModel expected(kUChar, info), raster(kUChar, info);
+    for (const bool fieldDct : {false, true}) {
+      WriteEach(*bytes, expected, blocks, fieldDct);
+      WriteEach(*words, raster, blocks, fieldDct);
+      EXPECT_TRUE(raster.buffer.Copy() == expected.buffer.Copy()) << "field DCT " << fieldDct;
+    }
+    const test::GuardedBuffer luma(2 * 48), chroma(2 * 48);
+    ASSERT_EQ(bytes->PackSemiPlanarLines(luma.Data(), chroma.Data(), expected.buffer.Data(), 0, 2,
+                                         nullptr),
+              status::kOk);
+    ASSERT_EQ(
+        words->PackSemiPlanarLines(luma.Data(), chroma.Data(), raster.buffer.Data(), 0, 2, nullptr),
+        status::kOk);
+    EXPECT_TRUE(raster.buffer.Copy() == expected.buffer.Copy());
+  }
+}
+
 }  // namespace
 }  // namespace imx
