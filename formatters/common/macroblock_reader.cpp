@@ -44,6 +44,7 @@ void MacroblockWalk::Pad(PadRule rule) {
     secondHalfRows411 = rows[1];
   } else if (rule == PadRule::kShortSecondHalf411) {
     secondHalfRows411 = rows[1];
+    loneHalfKeepsItsChroma411 = true;
   } else if (rule == PadRule::kHalfTheRows411 &&
              format.sourceFormat == DF_ChromaSubSampling_t::k411) {
     rows[0] = std::min(rows[0], (kBlockSize + rows[1]) / 2);

@@ -2,6 +2,7 @@
 // sixteen pixels go to which block rows. A family supplies the conversion of those sixteen pixels.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,8 @@ enum class PadRule {
   kWholePairs,        // in the lower half, only whole pairs of rows
   kEveryRow,
   // Every row too, except of 4:1:1:
-  kShortSecondHalf411,  // the second sixteen pixels count as the lower half, wherever they lie
+  kShortSecondHalf411,  // the second sixteen pixels count as the lower half, wherever they lie,
+                        // and a row without them keeps all the chroma of the first
   kHalfTheRows411,      // one row fewer for every two lower lines missing
 };
 
@@ -159,14 +161,20 @@ class MacroblockWalk {
     const size_t x = k * (square ? 1 : 2) * kMacroblockSize;
     ChromaSamples cb, cr;
     for (size_t row = 0; row < rows[0]; ++row) {
-      for (size_t half = 0; half < (row < secondHalfRows411 ? 2 : 1); ++half) {
+      const bool whole = row < secondHalfRows411;
+      for (size_t half = 0; half < (whole ? 2 : 1); ++half) {
         const RowPlace place = square ? RowPlace{row + half * kBlockSize, x, half == 1}
                                       : RowPlace{row, x + half * kMacroblockSize, half == 1};
         const BlockRow out = SixBlockRow(blocks, half, row, row);
         reader.Read(place, {out.left, out.right, cb.data(), cr.data()});
-        for (size_t i = 0; i < 4; ++i) {
-          out.cb[4 * half + i] = cb[2 * i];
-          out.cr[4 * half + i] = cr[2 * i];
+        if (!whole && loneHalfKeepsItsChroma411) {
+          std::ranges::copy(cb, out.cb);
+          std::ranges::copy(cr, out.cr);
+        } else {
+          for (size_t i = 0; i < 4; ++i) {
+            out.cb[4 * half + i] = cb[2 * i];
+            out.cr[4 * half + i] = cr[2 * i];
+          }
         }
       }
     }
@@ -178,6 +186,7 @@ class MacroblockWalk {
   bool rgbBlocks;
   std::array<size_t, 2> rows{kBlockSize, kBlockSize};  // to convert, in the upper and lower half
   size_t secondHalfRows411 = kBlockSize;  // the 4:1:1 rows that get their second sixteen pixels
+  bool loneHalfKeepsItsChroma411 = false;
 };
 
 // A RowReader is built from (formatter, call, limits) and has Read(RowPlace, BlockRow).

@@ -246,6 +246,35 @@ TEST(RgbToYCbCr, PadsA411MacroblockByItsOwnRules) {
   });
 }
 
+// A whole 4:1:1 row keeps the chroma of every fourth pixel of its 32; under the pad fill the SIMD
+// readers of words give the second sixteen pixels to fewer rows, and a row without them keeps the
+// chroma of every second pixel of its first sixteen.
+TEST(RgbToYCbCr, PadsA411MacroblockKeepingTheChromaOfTheRowsItReads) {
+  Random random;
+  ForEachReader(false, [&](const RgbReader& reader) {
+    const bool words = reader.type != Type::kUChar;
+    const size_t wholeRows = reader.portable ? 8 : words ? 5 : 6;
+    const size_t readRows = reader.portable || words ? 8 : 6;
+    for (const bool tentFilter : {false, true}) {
+      FormatterInfo_t info = RgbInfo(32, 8);
+      info.sourceFormat = DF_ChromaSubSampling_t::k411;
+      info.lineOffset = 3;
+      info.tentFilter = tentFilter;
+      const auto pixels = RandomPixels(reader.type, kPixels, random);
+      const Samples blocks = reader.Read(info, pixels, 384, {.mode = kPartialMacroblock});
+      for (const size_t component : {1, 2}) {
+        for (size_t i = 0; i < 64; ++i) {
+          const size_t y = i / 8, pixel = (y < wholeRows ? 4 : 2) * (i % 8);
+          ASSERT_EQ(
+              blocks[192 + 64 * component + i],
+              y < readRows ? ExactSample(reader, info, &pixels[32 * y], component, pixel) : 127)
+              << "filter " << tentFilter << ", component " << component << ", sample " << i;
+        }
+      }
+    }
+  });
+}
+
 TEST(RgbToYCbCr, RefusesWithoutWriting) {
   ForEachReader(false, [&](const RgbReader& reader) {
     const MacroblockParams_t params;
