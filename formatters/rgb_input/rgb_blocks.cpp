@@ -51,11 +51,13 @@ int32_t ReadRgbBlocks(CDCTInputFormatter& formatter, const ReadCall& call,
   if (!offsets) return status::kNotSupported;
   formatter.samplesPerPixel = offsets->Components();
 
-  if (!reader.simd && formatter.sourceFormat != RgbBlockSampling(*offsets))
-    return reader.unsupported;
   if (formatter.blockOrder != BlockOrderCode::kRgb) return reader.unsupported;
 
+  // Pads the blocks before the portable readers look at the source code.
   const MacroblockWalk walk(formatter, call, rules);
+  if (!reader.simd && formatter.sourceFormat != RgbBlockSampling(*offsets)) {
+    return reader.unsupported;
+  }
   const RgbSourceRows rows(formatter, call.source, offsets->Components() * reader.componentBytes);
   for (size_t k = 0; k < call.count; ++k) {
     for (size_t block = 0; block < 4; ++block) {

@@ -96,5 +96,32 @@ TEST(RgbBlocks, RefuseWhatDoesNotFitWithoutWriting) {
   });
 }
 
+// The portable readers pad the blocks before they look at the source code; a block order that
+// does not fit is refused before anything is written.
+TEST(RgbBlocks, PortableReadersPadBeforeTheyRefuseASourceCode) {
+  for (const Type type : kRgbTypes) {
+    SCOPED_TRACE(static_cast<int>(type));
+    const RgbReader reader{type, true, true};
+    const int32_t unsupported =
+        type == Type::kUShort2_14 ? status::kNotSupported : status::kCannotConvert;
+    for (const uint8_t depth : {8, 10}) {
+      for (const auto source : {DF_ChromaSubSampling_t::k422, DF_ChromaSubSampling_t{16},
+                                DF_ChromaSubSampling_t::k4444}) {
+        FormatterInfo_t info = BlockInfo(Order::kRgb);
+        info.bitDepth = depth;
+        info.lineOffset = 3;
+        info.sourceFormat = source;
+        const MacroblockParams_t pad{.mode = kPartialMacroblock};
+        EXPECT_EQ(reader.Read(info, {Rgb{}}, 2 * 768, pad, 2, unsupported),
+                  Samples(2 * 768, (1 << (depth - 1)) - 1))
+            << "source " << static_cast<int>(source) << ", depth " << int(depth);
+        info.blockOrder = BlockOrderCode::kMpeg2;
+        EXPECT_EQ(reader.Read(info, {Rgb{}}, 2 * 768, pad, 2, unsupported),
+                  Samples(2 * 768, kUnwritten));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace imx::test
