@@ -307,7 +307,8 @@ void ExpectRow(const YCbCrRasterModel& raster, int storedRow, const Picture<int1
 
 TEST_P(Resample, QualityBandsFindTheirFieldsInEveryYCbCrFamily) {
   for (const DF_ComponentType_t type : kYCbCrTypes) {
-    for (const auto order : {kInterleaved, kFirstThenSecond, kFrameOddThenEven, kSecondFieldOnly}) {
+    for (const auto order :
+         {kInterleaved, kFirstThenSecond, kFrameOddThenEven, kFirstFieldOnly, kSecondFieldOnly}) {
       for (const bool planesGiven : {false, true}) {
         SCOPED_TRACE(testing::Message() << int(type) << ' ' << int(order) << ' ' << planesGiven);
         FormatterInfo_t info = EngineFormatterInfo(64, kHeight);
