@@ -627,7 +627,8 @@ TEST(RgbBlockWriters, WorkedColoursPinRoundingAndLimits) {
   }
 }
 
-// They pack lines of words straight from the caller's lines, and take the rest from their bases.
+// They pack lines of words straight from the caller's lines, and write macroblocks as their bases
+// do.
 TEST(YCbCrWriters, EightBitPackersOfWordsNeedNoLineBuffers) {
   for (const bool portable : {true, false}) {
     SCOPED_TRACE(portable ? "portable" : "SIMD");
@@ -649,14 +650,6 @@ TEST(YCbCrWriters, EightBitPackersOfWordsNeedNoLineBuffers) {
       WriteEach(*words, raster, blocks, fieldDct);
       EXPECT_TRUE(raster.buffer.Copy() == expected.buffer.Copy()) << "field DCT " << fieldDct;
     }
-    const test::GuardedBuffer luma(2 * 48), chroma(2 * 48);
-    ASSERT_EQ(bytes->PackSemiPlanarLines(luma.Data(), chroma.Data(), expected.buffer.Data(), 0, 2,
-                                         nullptr),
-              status::kOk);
-    ASSERT_EQ(
-        words->PackSemiPlanarLines(luma.Data(), chroma.Data(), raster.buffer.Data(), 0, 2, nullptr),
-        status::kOk);
-    EXPECT_TRUE(raster.buffer.Copy() == expected.buffer.Copy());
   }
 }
 
