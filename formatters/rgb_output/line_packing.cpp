@@ -47,6 +47,9 @@ class Packing {
 
   RowPlacement SteppedRows() const { return RowPlacement::Stepped(pitch, params.lineStep); }
 
+  // An odd last pixel would need a chroma sample that the lines do not hold.
+  bool HasOddWidth() const { return width % 2 != 0; }
+
   int32_t Run(const SourcePlanes& planes, const ChromaRows& rows,
               const RowPlacement& placement) const {
     if (!offsets) return status::kNotSupported;
@@ -93,6 +96,7 @@ int32_t PackConsecutiveLines(const CDCTOutputFormatter& formatter, const PlanarC
                              const RowPacker& packer) {
   const Packing packing(formatter, call, packer);
   if (packing.refusal != status::kOk) return packing.refusal;
+  if (packing.HasOddWidth()) return status::kOddCount;
   return packing.Run(PlanesOf(call.lines, packing.width, 1),
                      {LineLayout::kConsecutive422, call.NumberedRows()},
                      RowPlacement::Stepped(packing.pitch));
@@ -102,6 +106,7 @@ int32_t PackFieldLines(const CDCTOutputFormatter& formatter, const PlanarCall& c
                        const RowPacker& packer, const FieldLineRules& rules) {
   Packing packing(formatter, call, packer);
   if (packing.refusal != status::kOk) return packing.refusal;
+  if (packing.HasOddWidth()) return status::kOddCount;
   SourcePlanes planes = PlanesOf(call.lines, packing.width, 1);
 
   if (formatter.sourceFormat == k422) {
@@ -128,7 +133,7 @@ int32_t PackTenBitLines(CDCTOutputFormatter& formatter, const PlanarCall& call,
   formatter.rowPitch = packing.pitch;
   const auto placement = RowPlacement::InRaster(formatter, packing.pitch, call.first, call.count);
   if (!placement.IsKnown()) return status::kUnsupportedFieldOrder;
-  if (packing.width % 2 != 0) return status::kOddCount;
+  if (packing.HasOddWidth()) return status::kOddCount;
   const SourcePlanes planes = PlanesOf(call.lines, packing.width, sizeof(uint16_t));
 
   if (formatter.sourceFormat == k422) {
@@ -149,7 +154,7 @@ int32_t PackSemiPlanarFieldLines(const CDCTOutputFormatter& formatter, const Sem
   if (formatter.rgbMatrixSet >= sets.size()) return status::kNotSupported;
   packing.matrix = sets[formatter.rgbMatrixSet];
 
-  if (packing.width % 2 != 0) return status::kOddCount;
+  if (packing.HasOddWidth()) return status::kOddCount;
   const uint8_t* chroma = Bytes(call.lines.chroma);
   const SourcePlanes planes{Bytes(call.lines.luma), chroma, chroma + 1, packing.width,
                             packing.width};

@@ -1,8 +1,8 @@
 // The four kinds of call that pack lines into an RGB raster. Each checks its arguments, finds the
 // source lines and the place of every row, and leaves the pixels to a row kernel.
 //
-// Rows are codedWidth pixels wide. Only planar lines of bytes have chroma for an odd last pixel;
-// the other calls refuse an odd width.
+// Rows are codedWidth pixels wide, and chroma lines half as many samples: every call refuses an
+// odd width.
 #pragma once
 
 #include <cstddef>

@@ -29,7 +29,10 @@ int32_t CBaseDCTOutputFormatter_RGB_UCHAR::PackLines(void* luma, void* cb, void*
   const int32_t result =
       PackConsecutiveLines(*this, {{luma, cb, cr}, destination, first, count, params},
                            {PackByteRow<Family>, kPixelBytes, kArgbOffsets});
-  if (result == status::kOk) rowPitch = size_t{codedWidth} * kPixelBytes;
+  // Whatever follows the pointer checks, a refused width included, leaves the packed pitch.
+  if (result != status::kNotInitialised && result != status::kNullPointer) {
+    rowPitch = size_t{codedWidth} * kPixelBytes;
+  }
   return result;
 }
 

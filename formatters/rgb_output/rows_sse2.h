@@ -34,7 +34,7 @@ U16x8 LoadSamples(const uint8_t* line, uint32_t first, uint32_t length) {
 template <class Sample, class Mean>
 PixelLanes LoadGroup(const PackerRow& row, uint32_t x, Mean mean) {
   const auto chroma = [&](const ChromaLines& lines) {
-    const uint32_t length = (row.width + 1) / 2;
+    const uint32_t length = row.width / 2;
     return mean(LoadSamples<Sample>(lines.above, x / 2, length),
                 LoadSamples<Sample>(lines.below, x / 2, length));
   };

@@ -70,11 +70,14 @@ class Planes {
     for (int i = 0; i < (extent.lastLuma + 1) * width; ++i) {
       Put(luma, i, picture(0, i / width, i % width));
     }
-    for (int i = 0; i < (extent.lastChroma - extent.firstChroma + 1) * width / 2; ++i) {
-      const int line = extent.firstChroma + i / (width / 2);
-      Put(cb, lines == kPairs ? 2 * i : i, picture(1, line, i % (width / 2)));
-      Put(lines == kPairs ? cb : cr, lines == kPairs ? 2 * i + 1 : i,
-          picture(2, line, i % (width / 2)));
+    const int pitch = lines == kPairs ? width : width / 2;  // samples from one chroma line on
+    for (int line = extent.firstChroma; line <= extent.lastChroma; ++line) {
+      for (int j = 0; j < width / 2; ++j) {
+        const int start = (line - extent.firstChroma) * pitch;
+        Put(cb, lines == kPairs ? start + 2 * j : start + j, picture(1, line, j));
+        Put(lines == kPairs ? cb : cr, lines == kPairs ? start + 2 * j + 1 : start + j,
+            picture(2, line, j));
+      }
     }
   }
 
@@ -533,8 +536,14 @@ TEST(RgbPackers, RefuseWhatTheyCannotPack) {
     if (p.lines == kWords) {
       EXPECT_EQ(pack([](auto& info) { info.fieldOrder = {}; }, &params), -3);
     }
-    if (p.lines != kBytes) {
-      EXPECT_EQ(pack([](auto& info) { info.codedWidth = 31; }, &params), -5);
+    {
+      // Planes of rows of 31 and 15 samples: the chroma of an odd last pixel is not there to read.
+      const Planes odd(p.lines, 31, {2, 0, 2}, NumberedLines(p));
+      const FormatterPointer formatter = p.Make(LineInfo(31, Source::k422));
+      EXPECT_EQ(odd.Pack(*formatter, raster.Data(), 0, 2, &params), -5);
+      if (p.family == kUchar && p.twin == kPortable && p.lines == kBytes) {
+        EXPECT_EQ(formatter->rowPitch, 4 * 31);
+      }
     }
     if (p.lines == kPairs) {
       EXPECT_EQ(pack([](auto& info) { info.rgbMatrixSet = 9; }, &params), 3);
