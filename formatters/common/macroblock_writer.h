@@ -23,6 +23,10 @@ enum class Sizes { kFullOnly, kAll };
 // What stands in the way of a call, if anything. Reduced sizes exist in one-field rasters alone.
 int32_t CheckWrite(const CDCTOutputFormatter& formatter, const WriteCall& call, Sizes sizes);
 
+// The parts of that check: a ready formatter and the call's pointers, then the size.
+int32_t CheckCall(const CDCTOutputFormatter& formatter, const WriteCall& call);
+int32_t CheckSize(const CDCTOutputFormatter& formatter, Sizes sizes);
+
 // The first kPixels / 2 samples of a left and of a right block's row, side by side.
 template <int kPixels>
 IMX_INLINE U16x8 JoinReducedRows(const uint16_t* left, const uint16_t* right) {

@@ -14,20 +14,33 @@
 
 namespace imx {
 
-// Calls write(BlockLine, address of its first pixel) for every line of a call that has passed its
-// checks.
+// Sets up the geometry of a call, and clears its twoBitPlane.
+template <class Family>
+const LinePlan& PlanRgbLines(CDCTOutputFormatter& formatter, const WriteCall& call,
+                             uint8_t samplesPerPixel, WideRule wide) {
+  return formatter.PlanLines(*call.params, {.samplesPerPixel = samplesPerPixel,
+                                            .sampleBytes = sizeof(typename Family::Sample),
+                                            .wide = wide});
+}
+
+// Calls write(BlockLine, address of its first pixel) for every line of a planned call.
+template <class Family, class BlockLine, class Write>
+IMX_INLINE void ForEachRgbLine(const CDCTOutputFormatter& formatter, const WriteCall& call,
+                               const LinePlan& plan, Write write) {
+  const size_t pixelBytes = formatter.samplesPerPixel * sizeof(typename Family::Sample);
+  auto* const origin = static_cast<uint8_t*>(call.destination);
+  ForEachBlockLine<BlockLine>(formatter, call, plan,
+                              [&](const BlockLine& samples, const PlannedLine& line, size_t x) {
+                                write(samples, origin + line.offset + x * pixelBytes);
+                              });
+}
+
+// The same for a call that has passed its checks.
 template <class Family, class BlockLine, class Write>
 IMX_INLINE void ForEachRgbLine(CDCTOutputFormatter& formatter, const WriteCall& call,
                                uint8_t samplesPerPixel, WideRule wide, Write write) {
-  constexpr uint8_t kSampleBytes = sizeof(typename Family::Sample);
-  const LinePlan& plan = formatter.PlanLines(
-      *call.params,
-      {.samplesPerPixel = samplesPerPixel, .sampleBytes = kSampleBytes, .wide = wide});
-  auto* const origin = static_cast<uint8_t*>(call.destination);
-  ForEachBlockLine<BlockLine>(
-      formatter, call, plan, [&](const BlockLine& samples, const PlannedLine& line, size_t x) {
-        write(samples, origin + line.offset + x * samplesPerPixel * kSampleBytes);
-      });
+  ForEachRgbLine<Family, BlockLine>(
+      formatter, call, PlanRgbLines<Family>(formatter, call, samplesPerPixel, wide), write);
 }
 
 // Without a `prepass` the blocks are taken for 4:2:2 whatever sourceFormat says.
@@ -86,16 +99,20 @@ template <class Family>
 int32_t CopyRgbBlocks(CDCTOutputFormatter& formatter, const WriteCall& call) {
   if (const int32_t result = CheckWrite(formatter, call, Sizes::kAll)) return result;
   const std::optional<ComponentOffsets> found = OffsetsForRgbBlocks(formatter);
-  if (!found || formatter.sourceFormat != RgbBlockSampling(*found)) return status::kNotSupported;
+  if (!found) return status::kNotSupported;
 
+  // A pixel size that sourceFormat does not confirm is refused once the call is set up.
   const ComponentOffsets offsets = *found;
+  const LinePlan& plan =
+      PlanRgbLines<Family>(formatter, call, offsets.Components(), WideRule::kFrameDctOnly);
+  if (formatter.sourceFormat != RgbBlockSampling(offsets)) return status::kNotSupported;
+
   const auto copy = [&](const RgbBlockLine& line, uint8_t* destination) {
     for (size_t x = 0; x < line.width; ++x) {
       StorePixel(destination, x, offsets, line.Pixel(x).Map(Family::FromBlock), Family::kOpaque);
     }
   };
-  ForEachRgbLine<Family, RgbBlockLine>(formatter, call, offsets.Components(),
-                                       WideRule::kFrameDctOnly, copy);
+  ForEachRgbLine<Family, RgbBlockLine>(formatter, call, plan, copy);
   return status::kOk;
 }
 

@@ -63,8 +63,13 @@ void StoreGroupWithoutAlpha(uint8_t* destination, const RgbGroup& group) {
 // The component order alone gives the size of a pixel.
 template <class Family>
 int32_t CopyRgbBlockLanes(CDCTOutputFormatter& formatter, const WriteCall& call) {
-  if (const int32_t result = CheckWrite(formatter, call, Sizes::kFullOnly)) return result;
+  if (const int32_t result = CheckCall(formatter, call)) return result;
+  // Every call with its pointers is set up before it is refused.
   const std::optional<ComponentOffsets> found = OffsetsForRgbBlocks(formatter);
+  const uint8_t samplesPerPixel = OffsetsWithAlpha(formatter.componentOrder) ? 4 : 3;
+  const LinePlan& plan =
+      PlanRgbLines<Family>(formatter, call, samplesPerPixel, WideRule::kFoldFields);
+  if (const int32_t result = CheckSize(formatter, Sizes::kFullOnly)) return result;
   if (!found) return status::kNotSupported;
 
   const ComponentOffsets offsets = *found;
@@ -72,8 +77,7 @@ int32_t CopyRgbBlockLanes(CDCTOutputFormatter& formatter, const WriteCall& call)
     return Family::FromBlock(samples, depth);
   };
   ForEachRgbLine<Family, RgbBlockLine>(
-      formatter, call, offsets.Components(), WideRule::kFoldFields,
-      [&](const RgbBlockLine& line, uint8_t* destination) {
+      formatter, call, plan, [&](const RgbBlockLine& line, uint8_t* destination) {
         RgbGroup group{line.Lanes(false).Map(toSamples), line.Lanes(true).Map(toSamples)};
         if (offsets == kRgbOffsets) {
           for (RgbLanes& half : group) std::swap(half.red, half.blue);

@@ -632,20 +632,23 @@ TEST(RgbBlocks, OnlyTenBitBlocksAreLimitedByTheSimdWordWriter) {
   }
 }
 
+// The portable writer refuses an order before it changes anything, and the pixel size that
+// sourceFormat gives once it has cleared twoBitPlane; the SIMD writer clears it in every call.
 TEST(RgbBlocks, RefuseWhatDoesNotFit) {
   const struct {
     Twin twin;
     void (*spoil)(FormatterInfo_t&);
+    bool clears;
   } cases[] = {
-      {kPortable, [](auto& info) { info.sourceFormat = Source::k422; }},
-      {kPortable, [](auto& info) { info.sourceFormat = Source::k444; }},
-      {kPortable, [](auto& info) { info.componentOrder = Order::kBgr; }},
-      {kPortable, [](auto& info) { info.componentOrder = Order::kUyvy; }},
-      {kPortable, [](auto& info) { info.blockOrder = BlockOrderCode::kMpeg2; }},
-      {kPortable, [](auto& info) { info.resolution = DF_Resolution_t::kHalf; }},
-      {kSimd, [](auto& info) { info.componentOrder = Order::kUyvy; }},
-      {kSimd, [](auto& info) { info.blockOrder = BlockOrderCode::kMpeg2; }},
-      {kSimd, [](auto& info) { info.resolution = DF_Resolution_t::kHalf; }},
+      {kPortable, [](auto& info) { info.sourceFormat = Source::k422; }, true},
+      {kPortable, [](auto& info) { info.sourceFormat = Source::k444; }, true},
+      {kPortable, [](auto& info) { info.componentOrder = Order::kBgr; }, true},
+      {kPortable, [](auto& info) { info.componentOrder = Order::kUyvy; }, false},
+      {kPortable, [](auto& info) { info.blockOrder = BlockOrderCode::kMpeg2; }, false},
+      {kPortable, [](auto& info) { info.resolution = DF_Resolution_t::kHalf; }, false},
+      {kSimd, [](auto& info) { info.componentOrder = Order::kUyvy; }, true},
+      {kSimd, [](auto& info) { info.blockOrder = BlockOrderCode::kMpeg2; }, true},
+      {kSimd, [](auto& info) { info.resolution = DF_Resolution_t::kHalf; }, true},
   };
   RgbMacroblocks in{};
   for (const Family family : kFamilies) {
@@ -653,11 +656,12 @@ TEST(RgbBlocks, RefuseWhatDoesNotFit) {
       FormatterInfo_t info = RgbBlockInfo(Order::kArgb);
       c.spoil(info);
       const Raster raster(family, 32 * 16 * 4);
-      MacroblockParams_t params;
+      MacroblockParams_t params{.twoBitPlane = true};
       EXPECT_EQ(Make(family, c.twin, kRgbBlocks, info)
                     ->WriteMacroblock(in.data(), raster.Data(), 0, 1, &params),
                 status::kNotSupported)
           << "case " << &c - cases;
+      EXPECT_EQ(params.twoBitPlane, !c.clears) << "case " << &c - cases;
       EXPECT_TRUE(raster.IsUntouched());
     }
   }
