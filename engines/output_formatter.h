@@ -133,8 +133,12 @@ class CDCTOutputFormatter : public Formatter, public LineGeometry {
   bool initialised = false;
   const InstructionSet instructionSet = BestInstructionSet();  // for the writers built twice
 
-  // Left by the YCbCr writers: the places of Y0, Cb, Y1 and Cr within a pixel pair.
+  // Left by the YCbCr writers: the places of Y0, Cb, Y1 and Cr within a pixel pair. Left by the
+  // portable RGB writers: those of A, R, G and B within a pixel, or for RGB blocks without alpha
+  // those of R, G and B in the first three.
   ComponentPositions componentPositions{};
+  // Left by the portable RGB block writers for pixels with alpha: the places of A, R, G and B.
+  ComponentPositions argbPositions{};
 
   // Scratch for the line operations: codedWidth bytes of luma and half as many of each chroma
   // component, with slack after each.

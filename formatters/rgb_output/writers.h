@@ -43,6 +43,24 @@ IMX_INLINE void ForEachRgbLine(CDCTOutputFormatter& formatter, const WriteCall& 
       formatter, call, PlanRgbLines<Family>(formatter, call, samplesPerPixel, wide), write);
 }
 
+// The places of A, R, G and B in a pixel, as the portable writers leave them in the formatter.
+constexpr ComponentPositions PositionsOf(const ComponentOffsets& offsets) {
+  const auto place = [](int8_t offset) { return static_cast<uint16_t>(offset); };
+  return {place(offsets.alpha), place(offsets.red), place(offsets.green), place(offsets.blue)};
+}
+
+// RGB blocks leave the places of R, G and B in the first three componentPositions, or those of a
+// pixel with alpha in argbPositions.
+inline void LeaveRgbBlockPositions(CDCTOutputFormatter& formatter,
+                                   const ComponentOffsets& offsets) {
+  const ComponentPositions positions = PositionsOf(offsets);
+  if (offsets.HasAlpha()) {
+    formatter.argbPositions = positions;
+  } else {
+    std::copy(positions.begin() + 1, positions.end(), formatter.componentPositions.begin());
+  }
+}
+
 // Without a `prepass` the blocks are taken for 4:2:2 whatever sourceFormat says.
 inline int32_t PrepareChroma(const Formatter& format, const WriteCall& call,
                              const std::optional<ChromaPrepass>& prepass) {
@@ -75,6 +93,7 @@ int32_t WriteRgbPairs(CDCTOutputFormatter& formatter, const WriteCall& call,
 
   const ComponentOffsets offsets =
       OffsetsWithAlpha(formatter.componentOrder).value_or(kBgraOffsets);
+  formatter.componentPositions = PositionsOf(offsets);
   const YCbCrToRgbMatrix matrix = YCbCrToRgbMatrixTable[formatter.rgbMatrix601];
   ForEachRgbLine<Family, YCbCrBlockLine>(
       formatter, call, offsets.Components(), WideRule::kFrameDctOnly,
@@ -103,6 +122,7 @@ int32_t CopyRgbBlocks(CDCTOutputFormatter& formatter, const WriteCall& call) {
 
   // A pixel size that sourceFormat does not confirm is refused once the call is set up.
   const ComponentOffsets offsets = *found;
+  LeaveRgbBlockPositions(formatter, offsets);
   const LinePlan& plan =
       PlanRgbLines<Family>(formatter, call, offsets.Components(), WideRule::kFrameDctOnly);
   if (formatter.sourceFormat != RgbBlockSampling(offsets)) return status::kNotSupported;

@@ -667,6 +667,70 @@ TEST(RgbBlocks, RefuseWhatDoesNotFit) {
   }
 }
 
+// Each of R, G and B lies where the portable writers say it does.
+TEST(RgbOutput, PortableWritersLeaveThePlacesOfTheirComponents) {
+  using Places = std::array<uint16_t, 4>;  // of A, R, G, B
+  const struct {
+    Order order;
+    Kind kind;
+    Places places;
+  } cases[] = {
+      {Order::kArgb, kPlain, {0, 1, 2, 3}},     {Order::kBgra, kPlain, {3, 2, 1, 0}},
+      {Order::kRgb, kPlain, {3, 2, 1, 0}},      {Order::kArgb, kRgbBlocks, {0, 1, 2, 3}},
+      {Order::kBgra, kRgbBlocks, {3, 2, 1, 0}}, {Order::kRgb, kRgbBlocks, {9, 0, 1, 2}},
+      {Order::kBgr, kRgbBlocks, {9, 2, 1, 0}},
+  };
+  for (const Family family : kFamilies) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << family << ", case " << &c - cases);
+      const bool blocks = c.kind == kRgbBlocks;
+      FormatterInfo_t info = blocks ? RgbBlockInfo(c.order) : ArgbInfo(16, 16);
+      info.componentOrder = c.order;
+      const FormatterPointer formatter = Make(family, kPortable, c.kind, info);
+      constexpr uint16_t kUnset = 9;
+      formatter->componentPositions.fill(kUnset);
+      formatter->argbPositions.fill(kUnset);
+
+      // Red above green above blue tells the components apart: levels 200, 100 and 50, or the
+      // YCbCr of about 200, 85 and 57.
+      RgbMacroblocks rgb{};
+      for (int component = 0; component < 3; ++component) {
+        for (int line = 0; line < 16; ++line) {
+          for (int x = 0; x < 32; ++x) {
+            rgb.At(component, line, x) = std::array{200, 100, 50}[component] * 64;
+          }
+        }
+      }
+      Macroblock ycbcr;
+      std::fill(ycbcr.begin(), ycbcr.begin() + 4 * 64, 116 * 64);
+      for (int line = 0; line < 16; ++line) {
+        for (int pair = 0; pair < 8; ++pair) {
+          ycbcr.Cb(line, pair) = 94 * 64;
+          ycbcr.Cr(line, pair) = 189 * 64;
+        }
+      }
+      const Raster raster(family, 32 * 16 * 4);
+      MacroblockParams_t params;
+      ASSERT_EQ(blocks ? formatter->WriteMacroblock(rgb.data(), raster.Data(), 0, 1, &params)
+                       : Write(*formatter, ycbcr, raster.Data()),
+                0);
+
+      const bool alpha = c.places[0] != kUnset;
+      Places left{kUnset, kUnset, kUnset, kUnset};
+      if (blocks && alpha) left = formatter->argbPositions;
+      if (blocks && !alpha) std::copy_n(formatter->componentPositions.begin(), 3, left.begin() + 1);
+      if (!blocks) left = formatter->componentPositions;
+      EXPECT_EQ(left, c.places);
+      const int red = raster[left[1]], green = raster[left[2]], blue = raster[left[3]];
+      EXPECT_GT(red, green);
+      EXPECT_GT(green, blue);
+      if (alpha) {
+        EXPECT_EQ(raster[left[0]], blocks ? Opaque(family) : 0);
+      }
+    }
+  }
+}
+
 TEST(RgbOutput, OperationsThatAClassLacksGiveFixedResults) {
   const auto lineResults = [](CDCTOutputFormatter& formatter) {
     return std::pair{formatter.PackLines(nullptr, nullptr, nullptr, nullptr, 0, 1, nullptr),
