@@ -19,6 +19,19 @@ struct SourcePlanes {
 
 const uint8_t* Bytes(const void* plane) { return static_cast<const uint8_t*>(plane); }
 
+// The row written n-th. Interlaced 4:2:0 rows go first those that own a chroma line, then those
+// between two, but a top row that takes its line alone comes first of all. Only rows that fall on
+// one another, as with a lineStep of 0, show the order.
+uint32_t RowWritten(const ChromaRows& rows, uint32_t n) {
+  if (rows.layout != LineLayout::kInterlaced420) return n;
+  const uint32_t top = rows.chromaPhase && rows.topEdge ? 1 : 0;
+  if (n < top) return 0;
+  const uint32_t owners = rows.count / 2;
+  const uint32_t parity = rows.chromaPhase ? 1 : 0;
+  const uint32_t m = n - top;
+  return m < owners ? 2 * m + parity : 2 * (m - owners + top) + 1 - parity;
+}
+
 SourcePlanes PlanesOf(const PlanarLineBuffer& lines, ptrdiff_t width, ptrdiff_t sampleBytes) {
   return {Bytes(lines.luma), Bytes(lines.cb), Bytes(lines.cr), width * sampleBytes,
           width / 2 * sampleBytes};
@@ -53,7 +66,8 @@ class Packing {
   int32_t Run(const SourcePlanes& planes, const ChromaRows& rows,
               const RowPlacement& placement) const {
     if (!offsets) return status::kNotSupported;
-    for (uint32_t row = 0; row < rows.count; ++row) {
+    for (uint32_t n = 0; n < rows.count; ++n) {
+      const uint32_t row = ownersFirst ? RowWritten(rows, n) : n;
       const RowSources sources = SourcesOf(rows, row);
       const ptrdiff_t above = sources.chromaAbove * planes.chromaPitch;
       const ptrdiff_t below = sources.chromaBelow * planes.chromaPitch;
@@ -75,6 +89,7 @@ class Packing {
   YCbCrToRgbMatrix matrix;
   MacroblockParams_t params;
   bool lastRowTakesOwnChroma = false;
+  bool ownersFirst = false;  // see RowWritten
 
  private:
   // At the top edge progressive chroma has no line -1 to take a mean with.
@@ -170,6 +185,7 @@ int32_t PackSemiPlanarFieldLines(const CDCTOutputFormatter& formatter, const Sem
     rows.topEdge |= rows.layout == LineLayout::kInterlaced420;
     rows.bottomEdge = true;
   }
+  packing.ownersFirst = !rules.topToBottom;
   return packing.Run(planes, rows, packing.SteppedRows());
 }
 

@@ -65,6 +65,8 @@ int32_t PackTenBitLines(CDCTOutputFormatter& formatter, const PlanarCall& call,
 struct SemiPlanarRules {
   bool q13 = false;          // the kernel takes a Q13 matrix, not a Q16 one
   bool closedEdges = false;  // every call is packed as if it met the picture's edges
+  // Interlaced 4:2:0 rows too are written in their order, not first those that own a chroma line.
+  bool topToBottom = false;
 };
 
 // The 4:2:2 or 4:2:0 lines of one field.

@@ -44,7 +44,7 @@ int32_t BaseOutputFormatter_RGB_USHORT_2_14::PackSemiPlanarLines(const void* lum
                                                                  const MacroblockParams_t* params) {
   return PackSemiPlanarFieldLines(*this, {{luma, chroma}, destination, 0, count, params},
                                   {PackSemiPlanarRow<Family>, kPixelBytes, kBgraOffsets},
-                                  {.closedEdges = true});
+                                  {.closedEdges = true, .topToBottom = true});
 }
 
 int32_t BaseOutputFormatter_RGB_USHORT_2_14_10BitIn::PackLines(void* luma, void* cb, void* cr,
@@ -79,7 +79,7 @@ int32_t OptOutputFormatter_RGB_USHORT_2_14::PackSemiPlanarLines(const void* luma
                                                                 const MacroblockParams_t* params) {
   return PackSemiPlanarFieldLines(*this, {{luma, chroma}, destination, 0, count, params},
                                   {PackSemiPlanarRowSse2<Lanes>, kPixelBytes, kArgbOffsets},
-                                  {.q13 = true, .closedEdges = true});
+                                  {.q13 = true, .closedEdges = true, .topToBottom = true});
 }
 
 int32_t OptOutputFormatter_RGB_USHORT_2_14_10BitIn::PackLines(void* luma, void* cb, void* cr,

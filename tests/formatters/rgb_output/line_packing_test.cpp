@@ -430,6 +430,42 @@ TEST(RgbPackers, TakeThe420ChromaLinesThatTheRecordNames) {
   }
 }
 
+// With a lineStep of 0 every row lands on the first, and the last one written remains. Interlaced
+// 4:2:0 rows go first those that own a chroma line, a top row that takes its line alone first of
+// all; the 2.14 packers write them in their order.
+TEST(RgbPackers, WriteSemiPlanar420RowsInTheOrderOfTheirChroma) {
+  const struct {
+    MacroblockParams_t params;
+    uint32_t count;
+    int open;    // the row that remains
+    int closed;  // from the packers that never read beyond their own rows
+    int inOrder;
+  } cases[] = {
+      {{}, 4, 3, 3, 3},
+      {{.bottomEdge = true}, 4, 3, 3, 3},
+      {{.chromaPhase = true}, 4, 2, 2, 3},
+      {{.chromaPhase = true}, 2, 0, 1, 1},
+      {{.chromaPhase = true, .topEdge = true}, 2, 1, 1, 1},
+      {{.chromaPhase = true, .topEdge = true}, 6, 4, 4, 5},
+      {{.chromaPhase = true, .progressiveChroma = true}, 3, 2, 2, 2},
+  };
+  for (const Packer& p : EveryPacker()) {
+    if (p.lines != kPairs) continue;
+    const bool closed = p.twin == kPortable || p.family == k2_14;
+    const Planes planes(kPairs, 32, {12, -2, 6}, NumberedLines(p));
+    for (const auto& c : cases) {
+      MacroblockParams_t params = c.params;
+      params.lineStep = 0;
+      const Raster raster(p.family, 4 * 32);
+      ASSERT_EQ(
+          planes.Pack(*p.Make(LineInfo(32, Source::k420)), raster.Data(), 0, c.count, &params), 0);
+      const int row = p.family == k2_14 ? c.inOrder : closed ? c.closed : c.open;
+      EXPECT_EQ(LinesShown(p.family, raster).front().first, 2 * row)
+          << p << ", case " << &c - cases;
+    }
+  }
+}
+
 TEST(RgbPackers, TwoSimdBytePackersTakeAnUnknownSourceFor420) {
   for (const Family family : {kUchar, k2_14}) {
     const Packer p{family, kSimd, kBytes};
