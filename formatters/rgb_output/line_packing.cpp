@@ -127,7 +127,7 @@ int32_t PackFieldLines(const CDCTOutputFormatter& formatter, const PlanarCall& c
   if (formatter.sourceFormat == k422) {
     // A caller without a record passes the lines themselves, not their planes.
     const uint32_t count = call.NumberedRows();
-    const bool moved = rules.firstMovesSource && call.params != nullptr && count != 0;
+    const bool moved = call.params != nullptr && count != 0;
     const ptrdiff_t skipped = moved ? 2 * ptrdiff_t{call.first} : 0;
     planes.luma += skipped * planes.lumaPitch;
     planes.cb += skipped * planes.chromaPitch;

@@ -49,12 +49,12 @@ int32_t PackConsecutiveLines(const CDCTOutputFormatter& formatter, const PlanarC
                              const RowPacker& packer);
 
 struct FieldLineRules {
-  bool firstMovesSource = true;  // 4:2:2 lines are read from line `first` of the field on
   bool otherSourcesAre420 = false;
   bool lastRowTakesOwnChroma = false;  // at the bottom edge of progressive chroma
 };
 
-// The 8-bit 4:2:2 or 4:2:0 lines of one field, out of planes that hold both.
+// The 8-bit 4:2:2 or 4:2:0 lines of one field, out of planes that hold both. With a record, 4:2:2
+// lines are read from line `first` of the field on.
 int32_t PackFieldLines(const CDCTOutputFormatter& formatter, const PlanarCall& call,
                        const RowPacker& packer, const FieldLineRules& rules);
 

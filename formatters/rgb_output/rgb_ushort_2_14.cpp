@@ -29,11 +29,12 @@ int32_t BaseOutputFormatter_RGB_USHORT_2_14::WriteMacroblock(uint16_t* blocks, v
                        ChromaMean::kTruncated);
 }
 
+// The number of the first line moves neither the lines nor the rows, and counts for nothing.
 int32_t BaseOutputFormatter_RGB_USHORT_2_14::PackLines(void* luma, void* cb, void* cr,
-                                                       void* destination, uint32_t first,
+                                                       void* destination, uint32_t /*first*/,
                                                        uint32_t count,
                                                        const MacroblockParams_t* params) {
-  return PackConsecutiveLines(*this, {{luma, cb, cr}, destination, first, count, params},
+  return PackConsecutiveLines(*this, {{luma, cb, cr}, destination, 0, count, params},
                               {PackByteRow<Family>, kPixelBytes, kArgbOffsets});
 }
 
@@ -64,12 +65,11 @@ int32_t OptOutputFormatter_RGB_USHORT_2_14::WriteMacroblock(uint16_t* blocks, vo
 }
 
 int32_t OptOutputFormatter_RGB_USHORT_2_14::PackLines(void* luma, void* cb, void* cr,
-                                                      void* destination, uint32_t first,
+                                                      void* destination, uint32_t /*first*/,
                                                       uint32_t count,
                                                       const MacroblockParams_t* params) {
-  return PackFieldLines(*this, {{luma, cb, cr}, destination, first, count, params},
-                        {PackByteRowSse2<Lanes>, kPixelBytes},
-                        {.firstMovesSource = false, .otherSourcesAre420 = true});
+  return PackFieldLines(*this, {{luma, cb, cr}, destination, 0, count, params},
+                        {PackByteRowSse2<Lanes>, kPixelBytes}, {.otherSourcesAre420 = true});
 }
 
 int32_t OptOutputFormatter_RGB_USHORT_2_14::PackSemiPlanarLines(const void* luma,

@@ -499,6 +499,33 @@ TEST(RgbPackers, ReadByteLinesFromTheFirstRowOnlyWithARecord) {
   }
 }
 
+// A first line whose number would take the call's past 32 bits packs nothing, but to the 2.14
+// packers that number means nothing at all.
+TEST(RgbPackers, CountTheirByteLinesFromTheFirstOneAsTheirFamilySays) {
+  for (const Packer& p : EveryPacker()) {
+    if (p.lines != kBytes) continue;
+    const Planes planes(kBytes, 32, {2, 0, 2}, NumberedLines(p));
+    const MacroblockParams_t params;
+    const auto packed = [&](uint32_t first) {
+      const Raster raster(p.family, 2 * 4 * 32);
+      EXPECT_EQ(planes.Pack(*p.Make(LineInfo(32, Source::k422)), raster.Data(), first, 2, &params),
+                0);
+      return LinesShown(p.family, raster);
+    };
+    const std::vector<LinePair> fromZero = packed(0);
+    for (const uint32_t first : {7u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+      const bool wraps = first + 2u < first;
+      if (p.family == k2_14) {
+        EXPECT_EQ(packed(first), fromZero) << p << ", first " << first;
+      } else if (wraps) {
+        EXPECT_EQ(packed(first), (std::vector<LinePair>(2, {-1, -1}))) << p;
+      } else if (p.twin == kPortable) {
+        EXPECT_EQ(packed(first), fromZero) << p << ", first " << first;
+      }
+    }
+  }
+}
+
 TEST(RgbPackers, APaddedPitchWidensNeitherRowsNorLines) {
   constexpr size_t kRow = 4 * 32;
   constexpr size_t kPitch = 4 * 48;
