@@ -110,12 +110,13 @@ struct MacroblockParams_t {
   uint32_t inputBitPhase = 0;
   uint32_t outputBitPhase = 0;
 
-  // For line packing alone.
-  bool chromaPhase = false;        // 4:2:0 chroma lies half a row below the first luma row
-  bool progressiveChroma = false;  // one chroma line per output row, not per pair of rows
+  // For line packing alone. The flags are whole words: any value but 0 sets chromaPhase and the
+  // edges, and only exactly 1 sets progressiveChroma.
+  uint32_t chromaPhase = 0;        // 4:2:0 chroma lies half a row below the first luma row
+  uint32_t progressiveChroma = 0;  // one chroma line per output row, not per pair of rows
   uint8_t lineStep = 1;            // raster rows from one packed line to the next
-  bool topEdge = false;            // no chroma line exists before the first one used
-  bool bottomEdge = false;         // nor after the last
+  uint32_t topEdge = 0;            // no chroma line exists before the first one used
+  uint32_t bottomEdge = 0;         // nor after the last
 };
 
 }  // namespace imx

@@ -27,7 +27,7 @@ enum class LineLayout : uint8_t {
 };
 
 constexpr LineLayout Layout420(const MacroblockParams_t& params) {
-  return params.progressiveChroma ? LineLayout::kProgressive420 : LineLayout::kInterlaced420;
+  return params.progressiveChroma == 1 ? LineLayout::kProgressive420 : LineLayout::kInterlaced420;
 }
 
 struct ChromaRows {
@@ -35,9 +35,9 @@ struct ChromaRows {
   constexpr ChromaRows(LineLayout lineLayout, uint32_t lines, const MacroblockParams_t& params = {})
       : layout(lineLayout),
         count(lineLayout == LineLayout::kInterlaced420 ? lines / 2 * 2 : lines),
-        chromaPhase(params.chromaPhase),
-        topEdge(params.topEdge),
-        bottomEdge(params.bottomEdge) {}
+        chromaPhase(params.chromaPhase != 0),
+        topEdge(params.topEdge != 0),
+        bottomEdge(params.bottomEdge != 0) {}
 
   constexpr RowSources operator[](uint32_t row) const {
     const ptrdiff_t r = row;

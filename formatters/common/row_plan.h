@@ -45,15 +45,16 @@ constexpr RowPlan SemiPlanar420Plan(uint32_t count, uint32_t divisor,
 }
 
 constexpr RowPlan Byte420Plan(uint32_t count, uint32_t divisor, MacroblockParams_t params) {
-  params.topEdge |= divisor > 1;
+  if (divisor > 1) params.topEdge = 1;
+  const bool progressive = Layout420(params) == LineLayout::kProgressive420;
   return FieldPlan({Layout420(params), count, params}, divisor,
-                   params.progressiveChroma ? RowPlan::Chroma::kAbove : RowPlan::Chroma::kBelow);
+                   progressive ? RowPlan::Chroma::kAbove : RowPlan::Chroma::kBelow);
 }
 
 // Lines of words are interlaced whatever the record says, and make quarter-size rows in pairs.
 constexpr RowPlan Word420Plan(uint32_t count, uint32_t divisor, MacroblockParams_t params) {
-  params.topEdge |= divisor > 1;
-  params.chromaPhase &= divisor != 4;
+  if (divisor > 1) params.topEdge = 1;
+  if (divisor == 4) params.chromaPhase = 0;
   RowPlan plan =
       FieldPlan({LineLayout::kInterlaced420, count, params}, divisor, RowPlan::Chroma::kAbove);
   if (divisor == 4) plan.count += plan.count % 2;

@@ -81,7 +81,7 @@ int32_t PackSemiPlanarBytes(CYCbCrOutputFormatter& formatter, const SemiPlanarCa
   if (!packing.Reduce()) return status::kNotSupported;
   if (packing.RefusesWidth()) return status::kOddCount;
 
-  if (packer.closedEdges) packing.params.topEdge = packing.params.bottomEdge = true;
+  if (packer.closedEdges) packing.params.topEdge = packing.params.bottomEdge = 1;
   const uint32_t divisor = packing.pixels.divisor;
   return packing.Run(is420
                          ? SemiPlanar420Plan(call.count, divisor, packing.params)

@@ -105,7 +105,7 @@ int32_t WordPacking::Pack420() const {
   if (packer.raster.twoBitPlane) {
     // The rows run on from the call's first or second line, without leaving its stored field.
     placement = InRaster();
-    placement.first += packing.params.chromaPhase;
+    placement.first += packing.params.chromaPhase != 0 ? 1 : 0;
     placement.step = packing.params.lineStep * (placement.SeparatesFields() ? 2 : 1);
   }
   const RowPlan plan = Word420Plan(call.count, packing.pixels.divisor, packing.params);

@@ -54,7 +54,8 @@ bool YCbCrPacking::Reduce() {
 
   pixels.divisor = static_cast<size_t>(size);
   pixels.pairs /= pixels.divisor;
-  pixels.pairSharesChroma = size == kQuarter && params.chromaPhase && !pixels.planes.luma.words &&
+  pixels.pairSharesChroma = size == kQuarter && params.chromaPhase != 0 &&
+                            !pixels.planes.luma.words &&
                             formatter.sourceFormat == DF_ChromaSubSampling_t::k420;
   return true;
 }

@@ -386,6 +386,13 @@ std::vector<LinePair> LinesShown(Family family, const Raster& raster, size_t pit
   return shown;
 }
 
+// The same record in words that a reader of a byte would take for others.
+MacroblockParams_t Widened(MacroblockParams_t params) {
+  for (uint32_t* flag : {&params.chromaPhase, &params.topEdge, &params.bottomEdge}) *flag *= 256;
+  if (params.progressiveChroma != 1) params.progressiveChroma = 257;
+  return params;
+}
+
 TEST(RgbPackers, TakeThe420ChromaLinesThatTheRecordNames) {
   const struct {
     MacroblockParams_t params;
@@ -421,11 +428,15 @@ TEST(RgbPackers, TakeThe420ChromaLinesThatTheRecordNames) {
                           {8, step * static_cast<int>(std::floor(chroma.front() / step)),
                            step * static_cast<int>(std::ceil(chroma.back() / step))},
                           NumberedLines(p));
-      MacroblockParams_t params = c.params;
-      params.lineStep = 2;
-      const Raster raster(p.family, 9 * 4 * 32);
-      ASSERT_EQ(planes.Pack(*p.Make(LineInfo(32, Source::k420)), raster.Data(), 3, 5, &params), 0);
-      EXPECT_EQ(LinesShown(p.family, raster), expected) << p << ", case " << &c - cases;
+      for (const bool wide : {false, true}) {
+        MacroblockParams_t params = wide ? Widened(c.params) : c.params;
+        params.lineStep = 2;
+        const Raster raster(p.family, 9 * 4 * 32);
+        ASSERT_EQ(planes.Pack(*p.Make(LineInfo(32, Source::k420)), raster.Data(), 3, 5, &params),
+                  0);
+        EXPECT_EQ(LinesShown(p.family, raster), expected)
+            << p << ", case " << &c - cases << (wide ? ", wide" : "");
+      }
     }
   }
 }

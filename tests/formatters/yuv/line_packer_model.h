@@ -48,7 +48,7 @@ inline int RowCount(const PackerCase& c) {
   const int n = c.count, d = c.Divisor();
   if (c.lines != Lines::kWords) {
     if (d == 4) return n / 2;
-    return c.Reads420() && !c.params.progressiveChroma ? n / 2 * 2 : n;
+    return c.Reads420() && c.params.progressiveChroma != 1 ? n / 2 * 2 : n;
   }
   if (!c.Reads420()) return d == 4 && c.portable ? (n / 2 + 1) / 2 : n / d;
   if (c.Is(c.kV210)) return n;
@@ -57,11 +57,11 @@ inline int RowCount(const PackerCase& c) {
 
 inline std::pair<int, int> Chroma420(const PackerCase& c, int r) {
   const bool words = c.lines == Lines::kWords, semi = c.lines == Lines::kSemiPlanar;
-  const bool closed = semi && c.portable, phase = c.params.chromaPhase;
-  const bool progressive = c.params.progressiveChroma && !words;
+  const bool closed = semi && c.portable, phase = c.params.chromaPhase != 0;
+  const bool progressive = c.params.progressiveChroma == 1 && !words;
   const bool belowTop = words && c.Is(c.kV210) && c.first != 0;
-  const bool top = r == 0 && (c.params.topEdge || closed) && !belowTop;
-  const bool bottom = r == RowCount(c) - 1 && (c.params.bottomEdge || closed);
+  const bool top = r == 0 && (c.params.topEdge != 0 || closed) && !belowTop;
+  const bool bottom = r == RowCount(c) - 1 && (c.params.bottomEdge != 0 || closed);
   const auto one = [](int line) { return std::pair{line, line}; };
 
   if (c.Divisor() == 4) {
@@ -99,7 +99,7 @@ inline int RowInRaster(const PackerCase& c, int r) {
   const auto place = [&](int line) { return fields ? StoredRow(c.info, line) : line; };
   if (!c.Reads420()) return c.Divisor() == 1 ? place(c.first + r) : r;
   if (c.Is(c.kV210)) return fields ? c.first / 2 + r : c.first + 2 * r;
-  return (c.Is(c.k10Bit2_8) ? place(c.first + c.params.chromaPhase) : 0) + r * step;
+  return (c.Is(c.k10Bit2_8) ? place(c.first + (c.params.chromaPhase != 0 ? 1 : 0)) : 0) + r * step;
 }
 
 inline std::vector<ModelRow> ModelRows(const PackerCase& c) {

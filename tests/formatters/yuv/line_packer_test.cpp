@@ -193,12 +193,15 @@ void Pad(PackerCase& c) {
                                               c.info.codedWidth / c.Divisor());
 }
 
-// Every siting of 4:2:0 chroma with every edge, from no line at all to an odd count.
+// Every siting of 4:2:0 chroma with every edge, from no line at all to an odd count. The flags are
+// given as 0 and 1, and again as words that a reader of a byte would take for others.
 void ExpectEveryChromaMode(PackerCase c) {
   c.info.sourceFormat = k420;
-  for (int flags = 0; flags < 16; ++flags) {
-    c.params.chromaPhase = flags & 1, c.params.progressiveChroma = flags & 2;
-    c.params.topEdge = flags & 4, c.params.bottomEdge = flags & 8;
+  for (int flags = 0; flags < 32; ++flags) {
+    const bool wide = (flags & 16) != 0;
+    const auto flag = [&](int bit) { return (flags & bit) == 0 ? 0u : wide ? 256u : 1u; };
+    c.params.chromaPhase = flag(1), c.params.topEdge = flag(4), c.params.bottomEdge = flag(8);
+    c.params.progressiveChroma = (flags & 2) != 0 ? 1 : wide ? 257 : 0;  // 1 alone counts
     for (const int count : {0, 1, 2, 7}) {
       SCOPED_TRACE(testing::Message() << "flags " << flags << " count " << count);
       c.count = count;
