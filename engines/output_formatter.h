@@ -96,7 +96,7 @@ class CDCTOutputFormatter : public Formatter, public LineGeometry {
   }
 
   // Packs 8-bit luma lines and lines of Cb, Cr pairs into raster rows.
-  virtual int32_t PackSemiPlanarLines(const void* /*luma*/, const void* /*chroma*/,
+  virtual int32_t PackSemiPlanarLines(const void* /*luma*/, const void* /*CbCr*/,
                                       void* /*destination*/, uint64_t /*spare*/, uint32_t /*count*/,
                                       const MacroblockParams_t* /*params*/) {
     return status::kOk;

@@ -22,7 +22,7 @@ class CRefusesPlanarLines : public CDCTOutputFormatter {
 
 class CRefusesAllLines : public CRefusesPlanarLines {
  public:
-  int32_t PackSemiPlanarLines(const void* /*luma*/, const void* /*chroma*/, void* /*destination*/,
+  int32_t PackSemiPlanarLines(const void* /*luma*/, const void* /*CbCr*/, void* /*destination*/,
                               uint64_t /*spare*/, uint32_t /*count*/,
                               const MacroblockParams_t* /*params*/) override {
     return Refusal();

@@ -57,12 +57,12 @@ int32_t COptDCTOutputFormatter_RGB_SHORT::PackLines(void* luma, void* cb, void* 
                         {PackRowsGeneric, kPixelBytes, std::nullopt, kOtherSources}, {});
 }
 
-int32_t COptDCTOutputFormatter_RGB_SHORT::PackSemiPlanarLines(const void* luma, const void* chroma,
+int32_t COptDCTOutputFormatter_RGB_SHORT::PackSemiPlanarLines(const void* luma, const void* CbCr,
                                                               void* destination, uint64_t /*spare*/,
                                                               uint32_t count,
                                                               const MacroblockParams_t* params) {
   return PackSemiPlanarFieldLines(
-      *this, {{luma, chroma}, destination, 0, count, params},
+      *this, {{luma, CbCr}, destination, 0, count, params},
       {PackSemiPlanarRowSse2<Lanes, kByteToFullWord>, kPixelBytes, kArgbOffsets, kOtherSources},
       {.q13 = true});
 }

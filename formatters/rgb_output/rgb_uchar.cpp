@@ -36,11 +36,11 @@ int32_t CBaseDCTOutputFormatter_RGB_UCHAR::PackLines(void* luma, void* cb, void*
   return result;
 }
 
-int32_t CBaseDCTOutputFormatter_RGB_UCHAR::PackSemiPlanarLines(const void* luma, const void* chroma,
+int32_t CBaseDCTOutputFormatter_RGB_UCHAR::PackSemiPlanarLines(const void* luma, const void* CbCr,
                                                                void* destination,
                                                                uint64_t /*spare*/, uint32_t count,
                                                                const MacroblockParams_t* params) {
-  return PackSemiPlanarFieldLines(*this, {{luma, chroma}, destination, 0, count, params},
+  return PackSemiPlanarFieldLines(*this, {{luma, CbCr}, destination, 0, count, params},
                                   {PackSemiPlanarRow<Family>, kPixelBytes, kBgraOffsets},
                                   {.closedEdges = true});
 }
@@ -68,11 +68,11 @@ int32_t COptDCTOutputFormatter_RGB_UCHAR::PackLines(void* luma, void* cb, void* 
                         {PackByteRowSse2<Lanes>, kPixelBytes}, {.otherSourcesAre420 = true});
 }
 
-int32_t COptDCTOutputFormatter_RGB_UCHAR::PackSemiPlanarLines(const void* luma, const void* chroma,
+int32_t COptDCTOutputFormatter_RGB_UCHAR::PackSemiPlanarLines(const void* luma, const void* CbCr,
                                                               void* destination, uint64_t /*spare*/,
                                                               uint32_t count,
                                                               const MacroblockParams_t* params) {
-  return PackSemiPlanarFieldLines(*this, {{luma, chroma}, destination, 0, count, params},
+  return PackSemiPlanarFieldLines(*this, {{luma, CbCr}, destination, 0, count, params},
                                   {PackSemiPlanarRowSse2<Lanes>, kPixelBytes, kArgbOffsets},
                                   {.q13 = true});
 }

@@ -52,10 +52,10 @@ int32_t COptDCTOutputFormatter_RGB_USHORT_10_6::PackLines(void* luma, void* cb, 
 }
 
 int32_t COptDCTOutputFormatter_RGB_USHORT_10_6::PackSemiPlanarLines(
-    const void* luma, const void* chroma, void* destination, uint64_t /*spare*/, uint32_t count,
+    const void* luma, const void* CbCr, void* destination, uint64_t /*spare*/, uint32_t count,
     const MacroblockParams_t* params) {
   return PackSemiPlanarFieldLines(
-      *this, {{luma, chroma}, destination, 0, count, params},
+      *this, {{luma, CbCr}, destination, 0, count, params},
       {PackSemiPlanarRowSse2<Lanes>, kPixelBytes, kArgbOffsets, kOtherSources}, {.q13 = true});
 }
 

@@ -29,9 +29,8 @@ class COptDCTOutputFormatter_RGB_USHORT_10_6 : public CDCTOutputFormatter {
                           MacroblockParams_t* params) override;
   int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
                     uint32_t count, const MacroblockParams_t* params) override;
-  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
-                              uint64_t spare, uint32_t count,
-                              const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* CbCr, void* destination, uint64_t spare,
+                              uint32_t count, const MacroblockParams_t* params) override;
 };
 
 class COptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn

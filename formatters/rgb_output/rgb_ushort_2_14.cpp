@@ -38,12 +38,11 @@ int32_t BaseOutputFormatter_RGB_USHORT_2_14::PackLines(void* luma, void* cb, voi
                               {PackByteRow<Family>, kPixelBytes, kArgbOffsets});
 }
 
-int32_t BaseOutputFormatter_RGB_USHORT_2_14::PackSemiPlanarLines(const void* luma,
-                                                                 const void* chroma,
+int32_t BaseOutputFormatter_RGB_USHORT_2_14::PackSemiPlanarLines(const void* luma, const void* CbCr,
                                                                  void* destination,
                                                                  uint64_t /*spare*/, uint32_t count,
                                                                  const MacroblockParams_t* params) {
-  return PackSemiPlanarFieldLines(*this, {{luma, chroma}, destination, 0, count, params},
+  return PackSemiPlanarFieldLines(*this, {{luma, CbCr}, destination, 0, count, params},
                                   {PackSemiPlanarRow<Family>, kPixelBytes, kBgraOffsets},
                                   {.closedEdges = true, .topToBottom = true});
 }
@@ -72,12 +71,11 @@ int32_t OptOutputFormatter_RGB_USHORT_2_14::PackLines(void* luma, void* cb, void
                         {PackByteRowSse2<Lanes>, kPixelBytes}, {.otherSourcesAre420 = true});
 }
 
-int32_t OptOutputFormatter_RGB_USHORT_2_14::PackSemiPlanarLines(const void* luma,
-                                                                const void* chroma,
+int32_t OptOutputFormatter_RGB_USHORT_2_14::PackSemiPlanarLines(const void* luma, const void* CbCr,
                                                                 void* destination,
                                                                 uint64_t /*spare*/, uint32_t count,
                                                                 const MacroblockParams_t* params) {
-  return PackSemiPlanarFieldLines(*this, {{luma, chroma}, destination, 0, count, params},
+  return PackSemiPlanarFieldLines(*this, {{luma, CbCr}, destination, 0, count, params},
                                   {PackSemiPlanarRowSse2<Lanes>, kPixelBytes, kArgbOffsets},
                                   {.q13 = true, .closedEdges = true, .topToBottom = true});
 }

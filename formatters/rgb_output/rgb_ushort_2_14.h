@@ -15,9 +15,8 @@ class BaseOutputFormatter_RGB_USHORT_2_14 : public CDCTOutputFormatter {
                           MacroblockParams_t* params) override;
   int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
                     uint32_t count, const MacroblockParams_t* params) override;
-  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
-                              uint64_t spare, uint32_t count,
-                              const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* CbCr, void* destination, uint64_t spare,
+                              uint32_t count, const MacroblockParams_t* params) override;
 };
 
 class BaseOutputFormatter_RGB_USHORT_2_14_10BitIn : public BaseOutputFormatter_RGB_USHORT_2_14 {
@@ -32,9 +31,8 @@ class OptOutputFormatter_RGB_USHORT_2_14 : public CDCTOutputFormatter {
                           MacroblockParams_t* params) override;
   int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
                     uint32_t count, const MacroblockParams_t* params) override;
-  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
-                              uint64_t spare, uint32_t count,
-                              const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* CbCr, void* destination, uint64_t spare,
+                              uint32_t count, const MacroblockParams_t* params) override;
 };
 
 class OptOutputFormatter_RGB_USHORT_2_14_10BitIn : public OptOutputFormatter_RGB_USHORT_2_14 {

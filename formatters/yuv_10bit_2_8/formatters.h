@@ -31,9 +31,8 @@ class CBaseOutputFormatter_YUV_10Bit_2_8 : public CYCbCrOutputFormatter {
                           MacroblockParams_t* params) override;
   int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
                     uint32_t count, const MacroblockParams_t* params) override;
-  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
-                              uint64_t spare, uint32_t count,
-                              const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* CbCr, void* destination, uint64_t spare,
+                              uint32_t count, const MacroblockParams_t* params) override;
 };
 
 class COptOutputFormatter_YUV_10Bit_2_8 : public CYCbCrOutputFormatter {
@@ -42,9 +41,8 @@ class COptOutputFormatter_YUV_10Bit_2_8 : public CYCbCrOutputFormatter {
                           MacroblockParams_t* params) override;
   int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
                     uint32_t count, const MacroblockParams_t* params) override;
-  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
-                              uint64_t spare, uint32_t count,
-                              const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* CbCr, void* destination, uint64_t spare,
+                              uint32_t count, const MacroblockParams_t* params) override;
 };
 
 // These pack lines of 10-bit words.

@@ -45,12 +45,11 @@ int32_t CBaseOutputFormatter_YUV_10Bit_2_8::PackLines(void* luma, void* cb, void
                               kPortableBytes);
 }
 
-int32_t CBaseOutputFormatter_YUV_10Bit_2_8::PackSemiPlanarLines(const void* luma,
-                                                                const void* chroma,
+int32_t CBaseOutputFormatter_YUV_10Bit_2_8::PackSemiPlanarLines(const void* luma, const void* CbCr,
                                                                 void* destination,
                                                                 uint64_t /*spare*/, uint32_t count,
                                                                 const MacroblockParams_t* params) {
-  return PackSemiPlanarBytes(*this, {{luma, chroma}, destination, 0, count, params},
+  return PackSemiPlanarBytes(*this, {{luma, CbCr}, destination, 0, count, params},
                              kPortableSemiPlanar);
 }
 
@@ -69,12 +68,11 @@ int32_t COptOutputFormatter_YUV_10Bit_2_8::PackLines(void* luma, void* cb, void*
                         sourceFormat == DF_ChromaSubSampling_t::k420 ? kSimdHighPlane : kSimdBytes);
 }
 
-int32_t COptOutputFormatter_YUV_10Bit_2_8::PackSemiPlanarLines(const void* luma, const void* chroma,
+int32_t COptOutputFormatter_YUV_10Bit_2_8::PackSemiPlanarLines(const void* luma, const void* CbCr,
                                                                void* destination,
                                                                uint64_t /*spare*/, uint32_t count,
                                                                const MacroblockParams_t* params) {
-  return PackSemiPlanarBytes(*this, {{luma, chroma}, destination, 0, count, params},
-                             kSimdHighPlane);
+  return PackSemiPlanarBytes(*this, {{luma, CbCr}, destination, 0, count, params}, kSimdHighPlane);
 }
 
 int32_t COptOutputFormatter_YUV_10Bit_2_8_10BitIn::PackLines(void* luma, void* cb, void* cr,

@@ -30,9 +30,8 @@ class CBaseDCTOutputFormatterYUV_USHORT_10_6 : public CYCbCrOutputFormatter {
                           MacroblockParams_t* params) override;
   int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
                     uint32_t count, const MacroblockParams_t* params) override;
-  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
-                              uint64_t spare, uint32_t count,
-                              const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* CbCr, void* destination, uint64_t spare,
+                              uint32_t count, const MacroblockParams_t* params) override;
 };
 
 class COptDCTOutputFormatterYUV_USHORT_10_6 : public CYCbCrOutputFormatter {
@@ -41,9 +40,8 @@ class COptDCTOutputFormatterYUV_USHORT_10_6 : public CYCbCrOutputFormatter {
                           MacroblockParams_t* params) override;
   int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
                     uint32_t count, const MacroblockParams_t* params) override;
-  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
-                              uint64_t spare, uint32_t count,
-                              const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* CbCr, void* destination, uint64_t spare,
+                              uint32_t count, const MacroblockParams_t* params) override;
 };
 
 // These pack lines of 10-bit words.
@@ -95,9 +93,8 @@ class CBaseDCTOutputFormatterYUV_USHORT_2_14 : public CYCbCrOutputFormatter {
                           MacroblockParams_t* params) override;
   int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
                     uint32_t count, const MacroblockParams_t* params) override;
-  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
-                              uint64_t spare, uint32_t count,
-                              const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* CbCr, void* destination, uint64_t spare,
+                              uint32_t count, const MacroblockParams_t* params) override;
 };
 
 class COptDCTOutputFormatterYUV_USHORT_2_14 : public CYCbCrOutputFormatter {
@@ -106,9 +103,8 @@ class COptDCTOutputFormatterYUV_USHORT_2_14 : public CYCbCrOutputFormatter {
                           MacroblockParams_t* params) override;
   int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
                     uint32_t count, const MacroblockParams_t* params) override;
-  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
-                              uint64_t spare, uint32_t count,
-                              const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* CbCr, void* destination, uint64_t spare,
+                              uint32_t count, const MacroblockParams_t* params) override;
 };
 
 // These pack lines of 10-bit words.

@@ -71,9 +71,9 @@ int32_t CBaseDCTOutputFormatterYUV_USHORT_10_6::PackLines(void* luma, void* cb, 
 }
 
 int32_t CBaseDCTOutputFormatterYUV_USHORT_10_6::PackSemiPlanarLines(
-    const void* luma, const void* chroma, void* destination, uint64_t /*spare*/, uint32_t count,
+    const void* luma, const void* CbCr, void* destination, uint64_t /*spare*/, uint32_t count,
     const MacroblockParams_t* params) {
-  return PackSemiPlanarBytes(*this, {{luma, chroma}, destination, 0, count, params},
+  return PackSemiPlanarBytes(*this, {{luma, CbCr}, destination, 0, count, params},
                              kPortableSemiPlanar<YuvUShort10_6>);
 }
 
@@ -93,9 +93,9 @@ int32_t COptDCTOutputFormatterYUV_USHORT_10_6::PackLines(void* luma, void* cb, v
 }
 
 int32_t COptDCTOutputFormatterYUV_USHORT_10_6::PackSemiPlanarLines(
-    const void* luma, const void* chroma, void* destination, uint64_t /*spare*/, uint32_t count,
+    const void* luma, const void* CbCr, void* destination, uint64_t /*spare*/, uint32_t count,
     const MacroblockParams_t* params) {
-  return PackSemiPlanarBytes(*this, {{luma, chroma}, destination, 0, count, params},
+  return PackSemiPlanarBytes(*this, {{luma, CbCr}, destination, 0, count, params},
                              kSimdClampingFirst<YuvUShort10_6>);
 }
 
@@ -115,9 +115,9 @@ int32_t CBaseDCTOutputFormatterYUV_USHORT_2_14::PackLines(void* luma, void* cb, 
 }
 
 int32_t CBaseDCTOutputFormatterYUV_USHORT_2_14::PackSemiPlanarLines(
-    const void* luma, const void* chroma, void* destination, uint64_t /*spare*/, uint32_t count,
+    const void* luma, const void* CbCr, void* destination, uint64_t /*spare*/, uint32_t count,
     const MacroblockParams_t* params) {
-  return PackSemiPlanarBytes(*this, {{luma, chroma}, destination, 0, count, params},
+  return PackSemiPlanarBytes(*this, {{luma, CbCr}, destination, 0, count, params},
                              kPortableSemiPlanar<YuvUShort2_14>);
 }
 
@@ -137,9 +137,9 @@ int32_t COptDCTOutputFormatterYUV_USHORT_2_14::PackLines(void* luma, void* cb, v
 }
 
 int32_t COptDCTOutputFormatterYUV_USHORT_2_14::PackSemiPlanarLines(
-    const void* luma, const void* chroma, void* destination, uint64_t /*spare*/, uint32_t count,
+    const void* luma, const void* CbCr, void* destination, uint64_t /*spare*/, uint32_t count,
     const MacroblockParams_t* params) {
-  return PackSemiPlanarBytes(*this, {{luma, chroma}, destination, 0, count, params},
+  return PackSemiPlanarBytes(*this, {{luma, CbCr}, destination, 0, count, params},
                              kSimdClampingFirst<YuvUShort2_14>);
 }
 

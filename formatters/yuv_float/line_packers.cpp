@@ -48,11 +48,11 @@ int32_t CBaseDCTOutputFormatterYUV_FLOAT::PackLines(void* /*luma*/, void* /*cb*/
   return initialised ? status::kNotSupported : status::kNotInitialised;
 }
 
-int32_t CBaseDCTOutputFormatterYUV_FLOAT::PackSemiPlanarLines(const void* luma, const void* chroma,
+int32_t CBaseDCTOutputFormatterYUV_FLOAT::PackSemiPlanarLines(const void* luma, const void* CbCr,
                                                               void* destination, uint64_t /*spare*/,
                                                               uint32_t count,
                                                               const MacroblockParams_t* params) {
-  return PackSemiPlanarBytes(*this, {{luma, chroma}, destination, 0, count, params},
+  return PackSemiPlanarBytes(*this, {{luma, CbCr}, destination, 0, count, params},
                              kPortableSemiPlanar);
 }
 
@@ -70,12 +70,11 @@ int32_t COptDCTOutputFormatter_YUV_FLOAT::PackLines(void* /*luma*/, void* /*cb*/
   return initialised ? status::kNotSupported : status::kNotInitialised;
 }
 
-int32_t COptDCTOutputFormatter_YUV_FLOAT::PackSemiPlanarLines(const void* luma, const void* chroma,
+int32_t COptDCTOutputFormatter_YUV_FLOAT::PackSemiPlanarLines(const void* luma, const void* CbCr,
                                                               void* destination, uint64_t /*spare*/,
                                                               uint32_t count,
                                                               const MacroblockParams_t* params) {
-  return PackSemiPlanarBytes(*this, {{luma, chroma}, destination, 0, count, params},
-                             kSimdSemiPlanar);
+  return PackSemiPlanarBytes(*this, {{luma, CbCr}, destination, 0, count, params}, kSimdSemiPlanar);
 }
 
 int32_t COptDCTOutputFormatter_YUV_FLOAT_10BitIn::PackLines(void* luma, void* cb, void* cr,

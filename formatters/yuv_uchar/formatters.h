@@ -30,9 +30,8 @@ class CBaseDCTOutputFormatter_YUV_UCHAR : public CYCbCrOutputFormatter {
                           MacroblockParams_t* params) override;
   int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
                     uint32_t count, const MacroblockParams_t* params) override;
-  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
-                              uint64_t spare, uint32_t count,
-                              const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* CbCr, void* destination, uint64_t spare,
+                              uint32_t count, const MacroblockParams_t* params) override;
 };
 
 class COptDCTOutputFormatter_YUV_UCHAR : public CBaseDCTOutputFormatter_YUV_UCHAR {
@@ -41,9 +40,8 @@ class COptDCTOutputFormatter_YUV_UCHAR : public CBaseDCTOutputFormatter_YUV_UCHA
                           MacroblockParams_t* params) override;
   int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
                     uint32_t count, const MacroblockParams_t* params) override;
-  int32_t PackSemiPlanarLines(const void* luma, const void* chroma, void* destination,
-                              uint64_t spare, uint32_t count,
-                              const MacroblockParams_t* params) override;
+  int32_t PackSemiPlanarLines(const void* luma, const void* CbCr, void* destination, uint64_t spare,
+                              uint32_t count, const MacroblockParams_t* params) override;
 };
 
 // These pack lines of 10-bit words, straight from the caller's lines.

@@ -63,11 +63,11 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR::PackLines(void* luma, void* cb, void*
                               kPortableBytes);
 }
 
-int32_t CBaseDCTOutputFormatter_YUV_UCHAR::PackSemiPlanarLines(const void* luma, const void* chroma,
+int32_t CBaseDCTOutputFormatter_YUV_UCHAR::PackSemiPlanarLines(const void* luma, const void* CbCr,
                                                                void* destination,
                                                                uint64_t /*spare*/, uint32_t count,
                                                                const MacroblockParams_t* params) {
-  return PackSemiPlanarBytes(*this, {{luma, chroma}, destination, 0, count, params},
+  return PackSemiPlanarBytes(*this, {{luma, CbCr}, destination, 0, count, params},
                              kPortableSemiPlanar);
 }
 
@@ -85,12 +85,11 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR::PackLines(void* luma, void* cb, void* 
   return PackFieldBytes(*this, {{luma, cb, cr}, destination, first, count, params}, kSimdBytes);
 }
 
-int32_t COptDCTOutputFormatter_YUV_UCHAR::PackSemiPlanarLines(const void* luma, const void* chroma,
+int32_t COptDCTOutputFormatter_YUV_UCHAR::PackSemiPlanarLines(const void* luma, const void* CbCr,
                                                               void* destination, uint64_t /*spare*/,
                                                               uint32_t count,
                                                               const MacroblockParams_t* params) {
-  return PackSemiPlanarBytes(*this, {{luma, chroma}, destination, 0, count, params},
-                             kSimdSemiPlanar);
+  return PackSemiPlanarBytes(*this, {{luma, CbCr}, destination, 0, count, params}, kSimdSemiPlanar);
 }
 
 int32_t COptDCTOutputFormatter_YUV_UCHAR_10BitIn::PackLines(void* luma, void* cb, void* cr,

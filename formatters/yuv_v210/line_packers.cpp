@@ -74,11 +74,11 @@ int32_t CBaseDCTOutputFormatterYUV_V210::PackLines(void* luma, void* cb, void* c
                               kPortableBytes);
 }
 
-int32_t CBaseDCTOutputFormatterYUV_V210::PackSemiPlanarLines(const void* luma, const void* chroma,
+int32_t CBaseDCTOutputFormatterYUV_V210::PackSemiPlanarLines(const void* luma, const void* CbCr,
                                                              void* destination, uint64_t /*spare*/,
                                                              uint32_t count,
                                                              const MacroblockParams_t* params) {
-  return PackSemiPlanarBytes(*this, {{luma, chroma}, destination, 0, count, params},
+  return PackSemiPlanarBytes(*this, {{luma, CbCr}, destination, 0, count, params},
                              kPortableSemiPlanar);
 }
 
@@ -95,12 +95,11 @@ int32_t COptDCTOutputFormatterYUV_V210::PackLines(void* luma, void* cb, void* cr
   return PackFieldBytes(*this, {{luma, cb, cr}, destination, first, count, params}, kSimdBytes);
 }
 
-int32_t COptDCTOutputFormatterYUV_V210::PackSemiPlanarLines(const void* luma, const void* chroma,
+int32_t COptDCTOutputFormatterYUV_V210::PackSemiPlanarLines(const void* luma, const void* CbCr,
                                                             void* destination, uint64_t /*spare*/,
                                                             uint32_t count,
                                                             const MacroblockParams_t* params) {
-  return PackSemiPlanarBytes(*this, {{luma, chroma}, destination, 0, count, params},
-                             kSimdSemiPlanar);
+  return PackSemiPlanarBytes(*this, {{luma, CbCr}, destination, 0, count, params}, kSimdSemiPlanar);
 }
 
 int32_t COptDCTOutputFormatterYUV_V210_10BitIn::PackLines(void* luma, void* cb, void* cr,
