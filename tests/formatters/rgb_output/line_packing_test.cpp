@@ -611,12 +611,14 @@ TEST(RgbPackers, RefuseWhatTheyCannotPack) {
       EXPECT_EQ(pack([](auto& info) { info.fieldOrder = {}; }, &params), -3);
     }
     {
-      // Planes of rows of 31 and 15 samples: the chroma of an odd last pixel is not there to read.
-      const Planes odd(p.lines, 31, {2, 0, 2}, NumberedLines(p));
-      const FormatterPointer formatter = p.Make(LineInfo(31, Source::k422));
-      EXPECT_EQ(odd.Pack(*formatter, raster.Data(), 0, 2, &params), -5);
+      // Planes of rows of 41 and 20 samples: the chroma of an odd last pixel is not there to read.
+      const Planes odd(p.lines, 41, {2, 0, 2}, NumberedLines(p));
+      const FormatterPointer formatter = p.Make(LineInfo(41, Source::k422));
+      const Raster rows(p.family, 2 * 4 * 41);
+      EXPECT_EQ(odd.Pack(*formatter, rows.Data(), 0, 2, &params), -5);
+      EXPECT_TRUE(rows.IsUntouched());
       if (p.family == kUchar && p.twin == kPortable && p.lines == kBytes) {
-        EXPECT_EQ(formatter->rowPitch, 4 * 31);
+        EXPECT_EQ(formatter->rowPitch, 4 * 41);
       }
     }
     if (p.lines == kPairs) {
