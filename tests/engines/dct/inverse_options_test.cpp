@@ -192,7 +192,7 @@ TEST(InverseDct, EachEngineReadsAFlagAsItsOwnRuleSays) {
       Call call;
       if (matrix) call.Weigh(*matrix);
       call.kinds = {kCb, kCb, kCb, kCb, kCb, kCb, kCb, kCb};  // which read all 64
-      const auto run = [&](uint32_t value) {
+      const auto run = [&, flag = flag, &engine = engine](uint32_t value) {
         Call with = call;
         with.*flag = value;
         Blocks output(8);
