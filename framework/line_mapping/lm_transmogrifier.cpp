@@ -147,9 +147,13 @@ uint32_t CLMTransmogrifier::CheckHostBuffer() const {
 uint32_t CLMTransmogrifier::TransformOutput(ICMBufferDescriptor* /*sourceBuffer*/,
                                             ICMBufferDescriptor* /*destination*/) {
   if (pair == nullptr) return CM_ERR_CODEC_NOT_READY;
-  // Copying and filling rows throws nothing: a transform fails only for want of a described raster.
   if (source.data == nullptr) return CM_ERR_TRANSFORM_FAILED;
-  pair->lineMapTransform(*this);
+  // The host's raster keeps whatever rows a failing transform wrote before it threw.
+  try {
+    pair->lineMapTransform(*this);
+  } catch (...) {
+    return CM_ERR_TRANSFORM_FAILED;
+  }
   return CM_ERR_NONE;
 }
 

@@ -23,13 +23,14 @@ class CLMTransmogrifier : public CTransmogrifier {
   // hold the raster, CM_ERR_BUFFER_TOO_SMALL.
   uint32_t DescribeBuffer(ICMBufferDescriptor* sourceBuffer,
                           ICMBufferDescriptor* destination) override;
+  // CM_ERR_TRANSFORM_FAILED when no raster is described, or an exception escapes the transform.
   uint32_t TransformOutput(ICMBufferDescriptor* sourceBuffer,
                            ICMBufferDescriptor* destination) override;
   // After a failure, frames get CM_ERR_CODEC_NOT_READY until a call succeeds.
   uint32_t SetDataFormats(ICMDataFormat* compressedFormat, ICMDataFormat* uncompressedFormat,
                           CodecOperation_t operation) override;
 
- private:
+ protected:
   using Operation = void (*)(CLMTransmogrifier&);
 
   // The set-up runs before every frame, the transform after every decode.
@@ -38,6 +39,10 @@ class CLMTransmogrifier : public CTransmogrifier {
     Operation lineMapSetup;
     Operation lineMapTransform;
   };
+
+  const Pair* pair = nullptr;  // chosen by SetDataFormats
+
+ private:
   struct Pairs;
 
   struct CodedFrame {
@@ -103,7 +108,6 @@ class CLMTransmogrifier : public CTransmogrifier {
   std::optional<EngineFormats> engine;
   CodedFrame frame{};
   MappingGeometry geometry;
-  const Pair* pair = nullptr;
 };
 
 }  // namespace imx

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -249,6 +250,42 @@ TEST(LineMapping, StatesTheSizeAndTheOffsetLinesOfTheCodecBuffer) {
     ASSERT_EQ(bench.Describe({picture.data(), kSize, kPitch, 0, flag}), CM_ERR_NONE);
     EXPECT_EQ(bench.codecBuffer->Described().hasOffsetLines, flag);
   }
+}
+
+// Runs the transform of the pair that it chose, and then throws.
+class ThrowingTransmogrifier : public CLMTransmogrifier {
+ public:
+  void ThrowAfterEachTransform() {
+    chosen = pair;
+    throwing = {chosen->plan, chosen->lineMapSetup, [](CLMTransmogrifier& self) {
+                  chosen->lineMapTransform(self);
+                  throw std::runtime_error("transform");
+                }};
+    pair = &throwing;
+  }
+
+ private:
+  static inline const Pair* chosen = nullptr;
+  Pair throwing{};
+};
+
+TEST(LineMapping, GivesTransformFailedForAnExceptionAndKeepsWhatWasWritten) {
+  const RasterFormat_t raster = Raster("uyvy", kWithOffsetLines);
+  constexpr size_t kSize = 1440 * 2 * (5 + 243);
+  Bench plain;
+  Bench<ThrowingTransmogrifier> throwing;
+  const GuardedBuffer expected(kSize);
+  const GuardedBuffer written(kSize);
+  ASSERT_EQ(plain.SetFormats(raster, kImx525), CM_ERR_NONE);
+  ASSERT_EQ(plain.Describe({expected.Data(), kSize}), CM_ERR_NONE);
+  ASSERT_EQ(plain.Transform(), CM_ERR_NONE);
+
+  ASSERT_EQ(throwing.SetFormats(raster, kImx525), CM_ERR_NONE);
+  ASSERT_EQ(throwing.Describe({written.Data(), kSize}), CM_ERR_NONE);
+  throwing.mapper.ThrowAfterEachTransform();
+  EXPECT_EQ(throwing.Transform(), CM_ERR_TRANSFORM_FAILED);
+  EXPECT_NE(written.Copy(), Bytes(kSize, GuardedBuffer::kUntouched));
+  EXPECT_EQ(written.Copy(), expected.Copy());
 }
 
 TEST(LineMapping, TrustsTheEnginesFrameSizeOverTheHosts) {
