@@ -82,19 +82,26 @@ void CLMTransmogrifier::DescribeView(const MappingPlan& plan) {
     return HostBlock(plan, block).Row(plan.offsetLines - plan.linesAbove[block]);
   };
   const int64_t pitch = source.rowBytes;
-  codec = {
-      .rowBytes = source.rowBytes, .data = firstCodedRow(0), .hasOffsetLines = _qobBool::kFalse};
+  // A view of a whole interleaved frame says that it holds no offset lines. A view of one field,
+  // of two fields or of two halves leaves the flag as the codec buffer last stated it.
+  const bool interleaved = LayoutOf(raster.bufferFieldOrder) == FieldLayout::kInterleaved;
+  codec = {.rowBytes = source.rowBytes,
+           .data = firstCodedRow(0),
+           .hasOffsetLines = interleaved ? _qobBool::kFalse : codec.hasOffsetLines};
   if (plan.blocks == 2) {
     codec.startOffset = firstCodedRow(1) - firstCodedRow(0) - plan.codedLines * pitch;
   }
   if (source.size != 0) codec.size = source.size - plan.statedRows * pitch;
 }
 
+// A frame laid out in the work buffer says that it holds no offset lines: those it holds are coded
+// lines. At quarter size the flag stays as the codec buffer last stated it.
 void CLMTransmogrifier::DescribeWorkBuffer(const MappingPlan& plan) {
+  const bool quarter = raster.resolution == DF_Resolution_t::kQuarter;
   codec = {.rowBytes = static_cast<uint32_t>(WorkLayout(plan).pitch),
            .size = static_cast<uint32_t>(StatedWorkBytes(plan)),
            .data = workBuffer.Data(),
-           .hasOffsetLines = _qobBool::kFalse};
+           .hasOffsetLines = quarter ? codec.hasOffsetLines : _qobBool::kFalse};
 }
 
 // A padded frame states all its rows, which for one field at half size are more than it uses.

@@ -79,7 +79,9 @@ uint32_t CTransmogrifier::ReadFormats(ICMDataFormat* compressedFormat,
                                       ICMDataFormat* uncompressedFormat) {
   ReadRecord(*uncompressedFormat, raster);
   ReadCompressedFormat(*compressedFormat, compressed);
-  source = {};
+  // A new format's buffers state their own layout. Whether they carry offset lines is kept, as any
+  // attribute that a buffer does not answer.
+  source = {.hasOffsetLines = source.hasOffsetLines};
 
   if (compressed.signalStandard == DF_SignalStandard_t::kExplicitSize) {
     if (raster.resolution == DF_Resolution_t{} ||

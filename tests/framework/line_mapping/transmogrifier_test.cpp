@@ -252,6 +252,85 @@ TEST(LineMapping, StatesTheSizeAndTheOffsetLinesOfTheCodecBuffer) {
   }
 }
 
+// Only a frame laid out in the work buffer, or a view of a whole interleaved frame, says that the
+// codec buffer holds no offset lines. Every other mapping leaves the flag as the codec buffer last
+// stated it: here, as a raster that passed through stated it for itself.
+TEST(LineMapping, SaysWhetherTheCodecBufferHoldsOffsetLinesOnlyWhereItKnows) {
+  constexpr uint32_t kPitch = 1500;
+  constexpr uint32_t kSize = 1 << 21;
+  const auto raster625 = [](const char* pixels, DF_BufferFieldOrder_t order,
+                            DF_Resolution_t size = kFull) {
+    return With(Raster(pixels, kWithOffsetLines, order, size), &RasterFormat_t::signalStandard,
+                k625);
+  };
+  // Coded lines that begin within the picture, and those that begin above it.
+  const CompInfo_t fieldsBelow = CodedFormat(k625, 2, 272, 27, 341);
+  const CompInfo_t frameBelow = CodedFormat(k625, 1, 544, 52, 0);
+  const CompInfo_t frameAbove = CodedFormat(k625, 1, 608, 13, 0);
+  const struct {
+    RasterFormat_t raster;
+    CompInfo_t compressed;
+    bool view;
+    bool statesNone;
+  } cases[] = {
+      // Views into the host's raster.
+      {raster625("uyvy", kInterleaved), fieldsBelow, true, true},
+      {raster625("uyvy", kFrame), frameBelow, true, true},
+      {raster625("uyvy", kFirstThenSecond), fieldsBelow, true, false},
+      {raster625("uyvy", kSecondThenFirst), fieldsBelow, true, false},
+      {raster625("uyvy", kFrameEvenThenOdd), frameBelow, true, false},
+      {raster625("uyvy", kFirstFieldOnly), fieldsBelow, true, false},
+      {raster625("uyvy", kSecondFieldOnly, kHalf), fieldsBelow, true, false},
+      {raster625("uyvy", kFrameOddOnly, kHalf), frameBelow, true, false},
+      // The coded frame in the work buffer.
+      {raster625("uyvy-8+2", kInterleaved), fieldsBelow, false, true},
+      {raster625("uyvy-8+2", kFirstThenSecond), fieldsBelow, false, true},
+      {raster625("uyvy-8+2", kFrameEvenThenOdd), frameBelow, false, true},
+      {raster625("uyvy", kFirstFieldOnly, kQuarter), fieldsBelow, false, false},
+      {raster625("uyvy", kFrameEvenOnly, kQuarter), frameBelow, false, false},
+      {Raster("uyvy", kWithOffsetLines), kImx525, false, true},
+      {Raster("uyvy", kActive, kSecondThenFirst), kImx525, false, true},
+      {Raster("uyvy", kActive, kFirstFieldOnly, kHalf), kImx525, false, true},
+      {Raster("uyvy", kActive, kSecondFieldOnly, kQuarter), kImx525, false, false},
+      {raster625("uyvy", kFrameOddOnly, kQuarter), frameAbove, false, false},
+  };
+  std::vector<uint8_t> picture(kSize);
+  for (const auto& c : cases) {
+    for (const _qobBool earlier : {_qobBool::kFalse, _qobBool::kTrue}) {
+      SCOPED_TRACE(testing::Message() << &c - cases << ", earlier " << static_cast<int>(earlier));
+      Bench bench;
+      ASSERT_EQ(
+          bench.SetFormats(With(c.raster, &RasterFormat_t::rasterGeometry, kCoded), c.compressed),
+          CM_ERR_NONE);
+      ASSERT_EQ(bench.Describe({picture.data(), kSize, kPitch, 0, earlier}), CM_ERR_NONE);
+      ASSERT_EQ(bench.codecBuffer->Described().hasOffsetLines, earlier);
+
+      ASSERT_EQ(bench.SetFormats(c.raster, c.compressed), CM_ERR_NONE);
+      const _qobBool host = earlier == _qobBool::kTrue ? _qobBool::kFalse : _qobBool::kTrue;
+      ASSERT_EQ(bench.Describe({picture.data(), kSize, kPitch, 0, host}), CM_ERR_NONE);
+      const FrameBuffer codec = bench.codecBuffer->Described();
+      const auto* data = static_cast<const uint8_t*>(codec.data);
+      EXPECT_EQ(data >= picture.data() && data < picture.data() + kSize, c.view);
+      EXPECT_EQ(codec.hasOffsetLines, c.statesNone ? _qobBool::kFalse : earlier);
+    }
+  }
+}
+
+// A new format forgets the layout of the last one's buffers, but not whether they carry offset
+// lines: a buffer that does not say keeps what was last said.
+TEST(LineMapping, KeepsTheHostsOffsetLinesFlagAcrossFormats) {
+  uint8_t pixel = 0;
+  for (const _qobBool flag : {_qobBool::kFalse, _qobBool::kTrue}) {
+    Bench bench;
+    ASSERT_EQ(bench.SetFormats(Raster("uyvy", kCoded), kImx525), CM_ERR_NONE);
+    ASSERT_EQ(bench.Describe({&pixel, 0, 0, 0, flag}), CM_ERR_NONE);
+    ASSERT_EQ(bench.SetFormats(Raster("bgra", kCoded), kImx525), CM_ERR_NONE);
+    bench.hostBuffer->Remove(kAttrBufferHasOffsetLines);
+    ASSERT_EQ(bench.Describe(), CM_ERR_NONE);
+    EXPECT_EQ(bench.codecBuffer->Described().hasOffsetLines, flag);
+  }
+}
+
 // Runs the transform of the pair that it chose, and then throws.
 class ThrowingTransmogrifier : public CLMTransmogrifier {
  public:
