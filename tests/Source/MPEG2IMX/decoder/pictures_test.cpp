@@ -277,6 +277,22 @@ TEST_P(Decoding, SurvivesTruncatedAndDamagedFramesAndThenDecodesAsBefore) {
   EXPECT_TRUE(Decode() == picture);
 }
 
+// Mends the seams of an 8-bit RGB raster 720 pixels wide that holds two lines of field 1, a gap of
+// one line, and one line of field 2.
+void MendSeams(uint8_t* raster, DF_ColorComponentOrder_t order) {
+  DecodeOutputLayout layout;
+  ASSERT_EQ(layout.Describe(raster,
+                            {.colorSpace = DF_ColorSpace_t::kRgb,
+                             .colorComponentOrder = order,
+                             .resolution = DF_Resolution_t::kFull,
+                             .signalStandard = DF_SignalStandard_t::k525,
+                             .componentType = DF_ComponentType_t::kUChar,
+                             .bufferFieldOrder = kFirstThenSecond},
+                            {0, 2880, {{{8, 9}, {8, 8}}}}),
+            0);
+  LegaliseRgbLines(layout);
+}
+
 TEST(LegaliseRgbLines, SharesChromaAcrossEachSeamOfTheLinesInRange) {
   using Pixel = std::array<uint8_t, 4>;
   // Red beside blue keeps its luma of 76, with Cb (-44 + 130) / 2 and Cr (130 - 21 + 1) / 2.
@@ -292,17 +308,7 @@ TEST(LegaliseRgbLines, SharesChromaAcrossEachSeamOfTheLinesInRange) {
       for (size_t x = 15; x < 719; x += 16) expected[row * 720 + x] = mixed;
     }
 
-    DecodeOutputLayout layout;
-    ASSERT_EQ(layout.Describe(raster.data()->data(),
-                              {.colorSpace = DF_ColorSpace_t::kRgb,
-                               .colorComponentOrder = order,
-                               .resolution = DF_Resolution_t::kFull,
-                               .signalStandard = DF_SignalStandard_t::k525,
-                               .componentType = DF_ComponentType_t::kUChar,
-                               .bufferFieldOrder = kFirstThenSecond},
-                              {0, 2880, {{{8, 9}, {8, 8}}}}),
-              0);
-    LegaliseRgbLines(layout);
+    MendSeams(raster.data()->data(), order);
     EXPECT_TRUE(raster == expected);
   }
 }
@@ -342,17 +348,7 @@ TEST(LegaliseRgbLines, ClipsTheMixedPixelToEightBits) {
         clipped += exact[c] != mixed[c];
       }
 
-      DecodeOutputLayout layout;
-      ASSERT_EQ(layout.Describe(raster.data()->data(),
-                                {.colorSpace = DF_ColorSpace_t::kRgb,
-                                 .colorComponentOrder = DF_ColorComponentOrder_t::kBgra,
-                                 .resolution = DF_Resolution_t::kFull,
-                                 .signalStandard = DF_SignalStandard_t::k525,
-                                 .componentType = DF_ComponentType_t::kUChar,
-                                 .bufferFieldOrder = kFirstThenSecond},
-                                {0, 2880, {{{8, 9}, {8, 8}}}}),
-                0);
-      LegaliseRgbLines(layout);
+      MendSeams(raster.data()->data(), DF_ColorComponentOrder_t::kBgra);
       for (const size_t x : {15, 720 + 719 - 16, 3 * 720 + 15 + 16 * 20}) {
         EXPECT_EQ(raster[x], mixed) << left << " beside " << right;
         EXPECT_EQ(raster[x + 1], r);
