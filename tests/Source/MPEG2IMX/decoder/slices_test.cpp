@@ -292,7 +292,8 @@ TEST(SliceDecoders, EachComponentIsWeightedByItsOwnMatrix) {
   };
   const auto inIdctOrder = [](int position) {
     int reversed = 0;
-    for (int bit = 0; bit < 6; ++bit) reversed |= (ZigZagScanTable[position] >> bit & 1) << (5 - bit);
+    for (int bit = 0; bit < 6; ++bit)
+      reversed |= (ZigZagScanTable[position] >> bit & 1) << (5 - bit);
     return reversed;
   };
 
