@@ -28,6 +28,9 @@ int32_t CheckRead(const CDCTInputFormatter& formatter, const ReadCall& call,
   return sixBlocks && !rules.only422 ? status::kOk : status::kNotSupported;
 }
 
+// The last lineOffset lines lie outside the raster, perhaps past the end of the caller's buffer: no
+// rule converts one of them, however many lines it says are missing, and the fill stays within the
+// slots that the call's macroblocks take in their layout.
 void MacroblockWalk::Pad(PadRule rule) {
   // The pad value takes no level shift, and no limit.
   std::fill_n(call.blocks, call.count * SlotEntries(), (1 << (limits.bitDepth - 1)) - 1);

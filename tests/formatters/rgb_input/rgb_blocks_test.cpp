@@ -56,15 +56,17 @@ TEST(RgbBlocks, HoldEveryComponentInEveryOrder) {
 
 TEST(RgbBlocks, ReadNoRowBelowThePicture) {
   ForEachReader(true, [&](const RgbReader& reader) {
-    for (const size_t inPicture : {13, 5, 0}) {
+    for (const uint16_t lineOffset : {3, 8, 11, 15, 16, 40}) {
+      const size_t inPicture = std::max(16 - lineOffset, 0);
       FormatterInfo_t info = BlockInfo(Order::kBgr);
-      info.lineOffset = inPicture != 0 ? 16 - inPicture : 40;
+      info.lineOffset = lineOffset;
       const Samples blocks =
           reader.Read(info, std::vector(std::max<size_t>(16 * inPicture, 1), Rgb{}), 768,
                       {.mode = kPartialMacroblock});
       const size_t rows = std::min<size_t>(inPicture, reader.portable ? 8 : 16);
       for (size_t y = 0; y < 16; ++y) {
-        EXPECT_EQ(blocks[EntryOf(2, 15, y)], y < rows ? ExactSample(reader, info, 0) : 127) << y;
+        EXPECT_EQ(blocks[EntryOf(2, 15, y)], y < rows ? ExactSample(reader, info, 0) : 127)
+            << lineOffset << ", " << y;
       }
     }
   });

@@ -275,6 +275,65 @@ TEST(RgbToYCbCr, PadsA411MacroblockKeepingTheChromaOfTheRowsItReads) {
   });
 }
 
+// The last lineOffset lines of a partial macroblock lie outside the raster, which here ends with
+// the picture's last row; its blocks are exactly the macroblock's slot. Whatever lineOffset says,
+// no reader takes a pixel from below the picture or writes past the slot: the same picture above
+// other rows gives the same blocks. In 4:2:2 every row of the picture that the reader's rule keeps
+// is converted, and the rest keeps the pad value.
+TEST(RgbToYCbCr, PadsPartialMacroblocksReadingNoRowBelowThePicture) {
+  using enum DF_ChromaSubSampling_t;
+  const struct {
+    DF_ChromaSubSampling_t source;
+    BlockOrderCode order;
+    uint8_t square;
+    size_t entries;
+  } layouts[] = {{k422, BlockOrderCode::kMpeg2, 0, 512},
+                 {k422, BlockOrderCode::kUpperCbCr, 0, 256},
+                 {k420Alternating, BlockOrderCode::kMpeg2, 0, 384},
+                 {k411, BlockOrderCode::kMpeg2, 0, 384},
+                 {k411, BlockOrderCode::kMpeg2, 1, 384}};
+  Random random;
+  ForEachReader(false, [&](const RgbReader& reader) {
+    for (const auto& layout : layouts) {
+      for (const uint16_t lineOffset : {1, 2, 3, 7, 8, 9, 11, 14, 15, 16, 17, 24, 31, 32}) {
+        const size_t inPicture = std::max(16 - lineOffset, 0);
+        FormatterInfo_t info = RgbInfo(32, 16);
+        info.sourceFormat = layout.source;
+        info.blockOrder = layout.order;
+        info.lineOffset = lineOffset;
+        info.tentFilter = lineOffset % 2;
+        const MacroblockParams_t pad{.mode = kPartialMacroblock, .wideMacroblock = layout.square};
+        SCOPED_TRACE(testing::Message()
+                     << "source " << static_cast<int>(layout.source) << ", block order "
+                     << static_cast<int>(layout.order) << ", square " << int(layout.square)
+                     << ", lineOffset " << lineOffset);
+
+        const auto picture = RandomPixels(reader.type, 32 * inPicture, random);
+        const Samples blocks =
+            reader.Read(info, picture.empty() ? std::vector{Rgb{}} : picture, layout.entries, pad);
+        auto withRowsBelow = picture;
+        for (const Rgb& pixel : RandomPixels(reader.type, 32 * 16, random)) {
+          withRowsBelow.push_back(pixel);
+        }
+        EXPECT_EQ(reader.Read(info, withRowsBelow, layout.entries, pad), blocks);
+
+        for (size_t x = 0; x < 8 && inPicture > 0; ++x) {
+          ASSERT_EQ(blocks[x], ExactSample(reader, info, picture.data(), 0, x)) << x;
+        }
+        if (layout.entries != 512) continue;
+        const size_t converted = reader.portable ? std::min<size_t>(inPicture, 8) : inPicture;
+        for (size_t y = 0; y < 16; ++y) {
+          for (size_t x = 0; x < 16; ++x) {
+            ASSERT_EQ(SampleAt(blocks, 0, x, y),
+                      y < converted ? ExactSample(reader, info, &picture[32 * y], 0, x) : 127)
+                << x << ", " << y;
+          }
+        }
+      }
+    }
+  });
+}
+
 TEST(RgbToYCbCr, RefusesWithoutWriting) {
   ForEachReader(false, [&](const RgbReader& reader) {
     const MacroblockParams_t params;
