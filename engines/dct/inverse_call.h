@@ -13,6 +13,8 @@ inline constexpr uint32_t kDirectPlacement = 1;
 // The value at which a flag of DctParams_t takes effect, where not 0 is not enough.
 inline constexpr uint32_t kFlagSet = 1;
 
+IMX_INLINE bool Dequantises(const DctParams_t& params) { return params.dequantise == kFlagSet; }
+
 struct InverseCall {
   const DctParams_t& params;
   const int16_t* coefficients;
@@ -28,7 +30,7 @@ struct InverseCall {
     return kind == BlockKind::kLuma ? params.lumaMatrix : params.chromaMatrix;
   }
   IMX_INLINE bool PlacesDirectly() const { return params.outputMode == kDirectPlacement; }
-  IMX_INLINE bool Dequantises() const { return params.dequantise == kFlagSet; }
+  IMX_INLINE bool Dequantises() const { return dct::Dequantises(params); }
 
   // At reduced size: 1 if the raster holds the odd lines, otherwise 0.
   IMX_INLINE int FieldParity() const {

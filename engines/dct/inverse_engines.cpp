@@ -13,7 +13,7 @@ int32_t KernelInverseDct::Transform(const int16_t* coefficients, uint16_t* outpu
   if (!coefficients || !output || !blockKinds || (needsPlacement && !placement)) {
     return status::kNullPointer;
   }
-  if (params.dequantise == dct::kFlagSet && !(params.lumaMatrix && params.chromaMatrix)) {
+  if (dct::Dequantises(params) && !(params.lumaMatrix && params.chromaMatrix)) {
     return status::kNullPointer;
   }
 
