@@ -57,14 +57,14 @@ int32_t WordPacking::Pack() {
 
   const bool is422 = formatter.sourceFormat == k422;
   if (is422 || packer.checksFieldOrderOf420) {
-    if (packer.setsRowPitch) formatter.rowPitch = packing.Pitch();
-    if (!InRaster().IsKnown()) {
-      // A v210 packer that refuses has set the packed row size alone.
-      if (packer.setsRowPitch && packer.raster.v210) {
-        formatter.rowPitch = packer.raster.rowBytes(formatter.codedWidth);
-      }
-      return status::kUnsupportedFieldOrder;
+    const bool known = InRaster().IsKnown();
+    // A v210 packer that refuses a field order sets the packed row size alone.
+    if (packer.setsRowPitch) {
+      formatter.rowPitch = known || !packer.raster.v210
+                               ? packing.Pitch()
+                               : packer.raster.rowBytes(formatter.codedWidth);
     }
+    if (!known) return status::kUnsupportedFieldOrder;
   }
   if (!is422 && !Reads420() && !packer.raster.v210) return packer.otherSourceResult;
   if (!packing.Reduce()) return status::kNotSupported;
