@@ -53,7 +53,8 @@ int32_t ReadRgbBlocks(CDCTInputFormatter& formatter, const ReadCall& call,
 
   if (formatter.blockOrder != BlockOrderCode::kRgb) return reader.unsupported;
 
-  // Pads the blocks before the portable readers look at the source code.
+  // Making the walk pads the blocks, which the portable readers do before they look at the source
+  // code.
   const MacroblockWalk walk(formatter, call, rules);
   if (!reader.simd && formatter.sourceFormat != RgbBlockSampling(*offsets)) {
     return reader.unsupported;
