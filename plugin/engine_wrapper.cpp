@@ -1,6 +1,7 @@
 #include "plugin/engine_wrapper.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -42,6 +43,15 @@ int32_t QuorMPEG2IMXCodec::DecodeFrame(const void* frame, void* raster,
                                        std::optional<size_t> frameBytes) {
   if (!g_codecLibraryReady) return Record(MPEG2IMXCODEC_ERROR_NO_INITIALIZATION);
   return engine->DecodeFrame(frame, raster, frameBytes);
+}
+
+void QuorMPEG2IMXCodec::GetErrorText(int32_t code, char* text) const {
+  // The engine reads its table by magnitude and would name a positive code after its negative.
+  if (code > MPEG2IMXCODEC_SUCCESSFUL || code < MPEG2IMXCODEC_ERROR_INVALID_PARAMETER_CODE) {
+    std::memset(text, 0, kErrorTextSize);
+    return;
+  }
+  MPEG2IMXCore::GetErrorText(code, text);
 }
 
 int32_t QuorMPEG2IMXCodec::SetDecodeRowBytes(uint32_t bytes) {

@@ -61,9 +61,8 @@ class QuorMPEG2IMXCodec final : public IQuorCodecInterface {
     return engine->Configure(raster, record, mode);
   }
   int32_t GetLastError() const override { return engine->GetLastError(); }
-  void GetErrorText(int32_t code, char* text) const override {
-    MPEG2IMXCore::GetErrorText(code, text);
-  }
+  // Only the engine's own results, 0 to -17, have a text here.
+  void GetErrorText(int32_t code, char* text) const override;
 
   int32_t SetDecodeRowBytes(uint32_t bytes) override;
   int32_t SetEncodeRowBytes(uint32_t bytes) override;

@@ -232,9 +232,9 @@ int32_t MPEG2IMXCore::SetTentFilter(int32_t flag) {
 }
 
 void MPEG2IMXCore::GetErrorText(int32_t code, char* text) {
-  // Every engine result is 0 or negative; a positive code is none of them.
-  const int64_t row = -int64_t{code};
-  if (row >= 0 && row < std::ssize(EngineErrorTextTable)) {
+  // The table is read by magnitude, so 2 gives the text of -2.
+  const int64_t row = code < 0 ? -int64_t{code} : code;
+  if (row < std::ssize(EngineErrorTextTable)) {
     std::memcpy(text, EngineErrorTextTable[row], kErrorTextSize);
   } else {
     std::memset(text, 0, kErrorTextSize);

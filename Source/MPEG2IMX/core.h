@@ -77,7 +77,7 @@ class MPEG2IMXCore {
 
   void SetLastError(int32_t code) { lastError = code; }
   int32_t GetLastError() const { return lastError; }
-  // Fills kErrorTextSize characters; a code other than 0 to -17 has an empty text.
+  // Fills kErrorTextSize characters with the text of the code's magnitude, which is empty above 17.
   static void GetErrorText(int32_t code, char* text);
 
   // Kept for the wrapper, which accepts no other value.

@@ -1,6 +1,7 @@
 // What the plug-in refuses, with which code and message, and that it is none the worse for it.
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -207,8 +208,14 @@ TEST_F(Refusals, OfAFormatLeaveTheEnginesErrorToRead) {
   EXPECT_EQ(session.ErrorText(), "MPEG2IMXCODEC ERROR INVALID VIDEO STANDARD");
   EXPECT_EQ(Errors(), kNotSet);
 
-  for (const auto& [asked, expected] :
-       {std::pair{-5, "MPEG2IMXCODEC ERROR IN HUFFMAN_DECODE"}, {5, ""}, {13, ""}, {-18, ""}}) {
+  // Though the engine names a positive code after its negative, no result of the plug-in is so
+  // named.
+  for (const auto& [asked, expected] : {std::pair{-5, "MPEG2IMXCODEC ERROR IN HUFFMAN_DECODE"},
+                                        {2, ""},
+                                        {13, ""},
+                                        {17, ""},
+                                        {-18, ""},
+                                        {INT_MIN, ""}}) {
     std::array<char, 50> text;
     text.fill('x');
     EXPECT_EQ(debug->GetErrorText(asked, text.data()), CM_ERR_NONE);

@@ -112,10 +112,10 @@ TEST(Core, ErrorTextsFillTheirBuffer) {
       {-5, "MPEG2IMXCODEC ERROR IN HUFFMAN_DECODE"},
       {-18, ""},
       {INT_MIN, ""},
-      // No result is positive; not even the framework's out-of-memory code has a text here.
-      {2, ""},
-      {5, ""},
-      {17, ""},
+      // A positive code reads the row of its magnitude.
+      {2, "MPEG2IMXCODEC ERROR IN SEQUENCE"},
+      {17, "MPEG2IMXCODEC ERROR INVALID PARAMETER CODE"},
+      {18, ""},
       {INT_MAX, ""},
   };
   for (const auto& [code, expected] : cases) {
