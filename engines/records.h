@@ -56,8 +56,8 @@ struct FormatterInfo_t : RasterDescription {
   uint32_t extra1 = 0;
 };
 
-// A flag is 0 or 1. Engines act on most of them only when they are exactly 1; zigZagOutput,
-// useFieldOrder and, where an engine says so, rowOrderInput act whenever they are not 0.
+// A flag is 0 or 1. Engines act on most of them only when they are exactly 1; useFieldOrder and,
+// where an engine says so, zigZagOutput and rowOrderInput act whenever they are not 0.
 struct DctParams_t {
   uint8_t zigZagOutput = 0;  // of the forward DCT
   uint8_t flag2 = 0;

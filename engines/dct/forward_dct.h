@@ -33,8 +33,9 @@ class CForwardDCT {
 
   virtual int32_t SetMode(int32_t mode) = 0;
 
-  // Public, because the kernels are free functions.
-  bool zigZagOutput = true;
+  // Public, because the kernels are free functions. ForwardDctQ14Sse2 and the 10-bit SIMD engine
+  // take zigZagOutput as set only when it is 1, the other kernels whenever it is not 0.
+  uint8_t zigZagOutput = 1;
   int32_t blocksPerCall = 0;
   bool initialised = false;
 };

@@ -20,13 +20,13 @@ constexpr CoefficientOrder TransposedOrderTable = [] {
 void ForwardDctQ15(const CForwardDCT& engine, const int16_t* input, int16_t* output, uint16_t count,
                    const BlockKind* /*blockKinds*/, const float* const* /*divisorTables*/) {
   dct::TransformBlocks(dct::ForwardQ15<int32_t>, input, output, dct::BlockCount(engine, count),
-                       engine.zigZagOutput ? InverseZigZagTable : dct::RasterOrderTable);
+                       engine.zigZagOutput != 0 ? InverseZigZagTable : dct::RasterOrderTable);
 }
 
 void ForwardDctQ14(const CForwardDCT& engine, const int16_t* input, int16_t* output, uint16_t count,
                    const BlockKind* /*blockKinds*/, const float* const* /*divisorTables*/) {
   dct::TransformBlocks(dct::ForwardQ14<int32_t>, input, output, dct::BlockCount(engine, count),
-                       engine.zigZagOutput ? InverseZigZagTable : TransposedOrderTable);
+                       engine.zigZagOutput != 0 ? InverseZigZagTable : TransposedOrderTable);
 }
 
 int32_t KernelForwardDct::Transform(const int16_t* input, int16_t* output, uint16_t count,
@@ -49,7 +49,7 @@ int32_t CBaseFDCT_10Bit_FullRes_IEEE::Transform(const int16_t* input, int16_t* o
   if (!initialised) return status::kNotInitialised;
   if (!input || !output) return status::kNullPointer;
   dct::TransformBlocks(dct::Forward10Bit<int32_t>, input, output, dct::BlockCount(*this, count),
-                       zigZagOutput ? InverseZigZagTable : dct::RasterOrderTable);
+                       zigZagOutput != 0 ? InverseZigZagTable : dct::RasterOrderTable);
   return status::kOk;
 }
 

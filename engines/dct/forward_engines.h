@@ -20,8 +20,8 @@ ForwardDctKernel ForwardDctQ15Avx2;
 
 // Without zigZagOutput the block is transposed, with the vertical frequency bit-reversed.
 ForwardDctKernel ForwardDctQ14;
-// The same coefficients, always in zig-zag order. Without zigZagOutput they are also divided by
-// the table of the block's kind.
+// The same coefficients, always in zig-zag order. Unless zigZagOutput is 1 they are also divided
+// by the table of the block's kind.
 ForwardDctKernel ForwardDctQ14Sse2;
 
 // Runs whichever kernel SetMode chose last.
@@ -56,7 +56,7 @@ class CBaseFDCT_10Bit_FullRes_IEEE : public CForwardDCT {
   int32_t SetMode(int32_t /*mode*/) override { return status::kOk; }
 };
 
-// Without zigZagOutput the coefficients are in raster order and multiplied by 8.
+// Unless zigZagOutput is 1 the coefficients are in raster order and multiplied by 8.
 class COptFDCT_10Bit_FullRes_IEEE : public CForwardDCT {
  public:
   int32_t Transform(const int16_t* input, int16_t* output, uint16_t count,

@@ -30,7 +30,7 @@ void ForwardDctQ15Sse2(const CForwardDCT& engine, const int16_t* input, int16_t*
 void ForwardDctQ14Sse2(const CForwardDCT& engine, const int16_t* input, int16_t* output,
                        uint16_t count, const BlockKind* blockKinds,
                        const float* const* divisorTables) {
-  const bool quantise = !engine.zigZagOutput;
+  const bool quantise = engine.zigZagOutput != 1;
   if (quantise && !(blockKinds && divisorTables && divisorTables[0] && divisorTables[1])) return;
 
   const size_t blocks = dct::BlockCount(engine, count);
@@ -54,9 +54,10 @@ int32_t COptFDCT_10Bit_FullRes_IEEE::Transform(const int16_t* input, int16_t* ou
                                                const float* const* /*divisorTables*/) {
   if (!input || !output) return status::kNullPointer;
   const size_t blocks = dct::BlockCount(*this, count);
+  const bool zigZag = zigZagOutput == 1;
   dct::TransformBlocks(dct::Forward10Bit<I32x4>, input, output, blocks,
-                       zigZagOutput ? InverseZigZagTable : dct::RasterOrderTable);
-  if (!zigZagOutput) {  // three more fraction bits, which fit for samples of 10 bits
+                       zigZag ? InverseZigZagTable : dct::RasterOrderTable);
+  if (!zigZag) {  // three more fraction bits, which fit for samples of 10 bits
     for (size_t i = 0; i < blocks * kBlockEntries; ++i) {
       output[i] = static_cast<int16_t>(static_cast<uint16_t>(output[i]) << 3);
     }

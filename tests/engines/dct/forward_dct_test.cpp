@@ -22,7 +22,7 @@ using Blocks = std::vector<Block>;
 constexpr int32_t kQ14 = 0;
 constexpr int32_t kQ15 = CForwardDCT::kQ15Mode;
 
-DctParams_t Params(bool zigZag, uint32_t blocksPerCall) {
+DctParams_t Params(uint8_t zigZag, uint32_t blocksPerCall) {
   DctParams_t params;
   params.zigZagOutput = zigZag;
   params.blocksPerCall = blocksPerCall;
@@ -30,7 +30,7 @@ DctParams_t Params(bool zigZag, uint32_t blocksPerCall) {
 }
 
 // In place, in one call.
-Blocks Forward(CForwardDCT&& engine, int32_t mode, Blocks blocks, bool zigZag = true) {
+Blocks Forward(CForwardDCT&& engine, int32_t mode, Blocks blocks, uint8_t zigZag = 1) {
   EXPECT_EQ(engine.Init(Params(zigZag, 1)), 0);
   EXPECT_EQ(engine.SetMode(mode), 0);
   EXPECT_EQ(engine.Transform(blocks[0].data(), blocks[0].data(), blocks.size(), nullptr, nullptr),
@@ -153,6 +153,44 @@ TEST(ForwardDct, Q14Sse2DividesByTheTableOfEachKind) {
   EXPECT_EQ(output, Blocks(samples.size(), Block{99}));
   engine.Transform(samples[0].data(), output[0].data(), 2, kinds, tables);
   EXPECT_EQ(output, (Blocks{{2}, {2}, {INT16_MAX}, {-2}, {4}, {INT16_MIN}}));
+}
+
+// A flag of 2 or more acts as 0 where an engine looks for 1, and as 1 where it looks for not 0.
+TEST(ForwardDct, EachEngineReadsTheZigZagFlagAsItsOwnRuleSays) {
+  enum Reading { kNotZero, kExactlyOne, kNotRead };
+  struct Case {
+    const char* name;
+    std::unique_ptr<CForwardDCT> engine;
+    int32_t mode;
+    Reading reading;
+  };
+  const Case cases[] = {{"portable Q15", std::make_unique<Base8>(), kQ15, kNotZero},
+                        {"portable Q14", std::make_unique<Base8>(), kQ14, kNotZero},
+                        {"SSE2 Q15", std::make_unique<Opt8>(), kQ15, kNotRead},
+                        {"SSE2 Q14", std::make_unique<Opt8>(), kQ14, kExactlyOne},
+                        {"portable 10-bit", std::make_unique<Base10>(), 0, kNotZero},
+                        {"SIMD 10-bit", std::make_unique<Opt10>(), 0, kExactlyOne}};
+  const Blocks hard = HardBlocks(-128, 127), samples(hard.begin(), hard.begin() + 8);
+  std::array<float, kBlockEntries> divisors;
+  divisors.fill(3);
+  const float* tables[] = {divisors.data(), divisors.data()};
+  const BlockKind kinds[] = {BlockKind::kLuma};
+  for (const auto& [name, engine, mode, reading] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(engine->SetMode(mode), 0);
+    const auto run = [&, &engine = engine](uint8_t flag) {
+      EXPECT_EQ(engine->Init(Params(flag, 1)), 0);
+      Blocks output(samples.size());
+      EXPECT_EQ(
+          engine->Transform(samples[0].data(), output[0].data(), samples.size(), kinds, tables), 0);
+      return output;
+    };
+    const Blocks off = run(0), on = run(1);
+    EXPECT_EQ(off == on, reading == kNotRead);
+    for (const uint8_t value : {2, 3, 0x80, 0xFF}) {
+      EXPECT_EQ(run(value), reading == kExactlyOne ? off : on) << int{value};
+    }
+  }
 }
 
 TEST(ForwardDct, RefusedCallsWriteNothing) {
