@@ -45,7 +45,7 @@ int32_t CDCTOutputFormatter::SetupGeometry(const MacroblockParams_t& params, uin
       .mbStep = static_cast<uint16_t>(samplesPerPixel * kMacroblockSize / divisor),
   };
   rowPitchBytes = OutputPitch(codedWidth * samplesPerPixel / divisor * sampleBytes);
-  secondFieldBytes = SecondFieldStart(rowPitchBytes, params.twoBitPlane);
+  secondFieldBytes = SecondFieldStart(rowPitchBytes, params.twoBitPlane == 1);
 
   const FieldLayout layout = LayoutOf(fieldOrder);
   const bool oddFirst = layout == FieldLayout::kOddThenEven;

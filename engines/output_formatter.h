@@ -122,7 +122,7 @@ class CDCTOutputFormatter : public Formatter, public LineGeometry {
                             params.mode,
                             params.wideMacroblock,
                             rules};
-    KeptPlan& kept = keptPlans[params.fieldDct];
+    KeptPlan& kept = keptPlans[params.fieldDct != 0];
     if (kept.inputs != inputs) kept = {inputs, DrawPlan(params, rules)};
     return kept.plan;
   }

@@ -93,14 +93,14 @@ inline constexpr uint32_t kPartialMacroblock = 1;
 // Travels with each call of a formatter.
 struct MacroblockParams_t {
   uint32_t mode = 0;
-  bool fieldDct = false;
+  uint32_t fieldDct = 0;  // not 0: the macroblock was coded with field DCT
   // Reading: leave out the level shift. Writing 4:1:1: the two halves of the macroblock are not
   // neighbours, so interpolate no chroma across the seam.
   uint32_t option = 0;
   // Writing: the lower blocks go beside the upper ones (32 x 8). Reading 4:1:1, which is 32 x 8
   // by nature: take 16 x 16 pixels instead.
   uint8_t wideMacroblock = 0;
-  bool twoBitPlane = false;  // set by the writer itself
+  uint8_t twoBitPlane = 0;  // set by the writer itself; 1 adds a 2-bit plane after each field
 
   // The macroblock's place in the 2-bit and in the 8-bit plane of an 8+2-bit raster.
   uint8_t* secondPlane = nullptr;

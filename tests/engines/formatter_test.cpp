@@ -40,9 +40,11 @@ TEST(OutputFormatter, GeometryIsInSampleUnits) {
   ASSERT_EQ(formatter.Init(info), status::kOk);
   formatter.samplesPerPixel = 2;
 
-  formatter.SetupGeometry({.twoBitPlane = true}, 1);
+  formatter.SetupGeometry({.twoBitPlane = 1}, 1);
   EXPECT_EQ(formatter.rowPitch, 1440u);
   EXPECT_EQ(formatter.secondFieldOffset, 460800u);
+  formatter.SetupGeometry({.twoBitPlane = 2}, 1);  // a 2-bit plane follows a field only for 1
+  EXPECT_EQ(formatter.secondFieldOffset, 368640u);
 
   formatter.SetRowPitch(3072);
   formatter.SetStartOffset(100);
@@ -230,6 +232,28 @@ TEST(OutputFormatter, KeptPlansFollowPitchOffsetAndInit) {
   formatter.lineOffset = 15;
   params.mode = kPartialMacroblock;
   EXPECT_EQ(formatter.PlanLines(params, {2, 1}).Lines().size(), 1u);
+}
+
+// A macroblock is of field DCT for any word but 0.
+TEST(OutputFormatter, EveryFieldDctValueButZeroPlansTheFieldWalk) {
+  FormatterInfo_t info = test::EngineFormatterInfo(16, 16);
+  info.fieldOrder = DF_BufferFieldOrder_t::kFirstThenSecond;
+  CDCTOutputFormatter formatter;
+  formatter.Init(info);
+  const auto linesOf = [&](uint32_t fieldDct) {
+    MacroblockParams_t params{.fieldDct = fieldDct};
+    std::vector<std::tuple<size_t, uint8_t, bool>> lines;
+    for (const PlannedLine& line : formatter.PlanLines(params, {2, 1}).Lines()) {
+      lines.emplace_back(line.offset, line.entry, line.lowerBlocks);
+    }
+    return lines;
+  };
+  const auto frame = linesOf(0), field = linesOf(1);
+  ASSERT_NE(frame, field);
+  for (const uint32_t value : {2u, 3u, 0x80000000u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(linesOf(value), field) << value;
+  }
+  EXPECT_EQ(linesOf(0), frame);
 }
 
 TEST(OutputFormatter, LineBuffersFollowTheWidthAndKeepTheirContents) {
