@@ -52,6 +52,7 @@ int32_t COptFDCT_8Bit_FullRes_IEEE::SetMode(int32_t mode) {
 int32_t COptFDCT_10Bit_FullRes_IEEE::Transform(const int16_t* input, int16_t* output,
                                                uint16_t count, const BlockKind* /*blockKinds*/,
                                                const float* const* /*divisorTables*/) {
+  if (!initialised) return status::kNotInitialised;
   if (!input || !output) return status::kNullPointer;
   const size_t blocks = dct::BlockCount(*this, count);
   const bool zigZag = zigZagOutput == 1;

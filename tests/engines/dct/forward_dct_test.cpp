@@ -201,7 +201,7 @@ TEST(ForwardDct, RefusedCallsWriteNothing) {
   const Case cases[] = {{std::make_unique<Base8>(), 0, 0},
                         {std::make_unique<Opt8>(), 0, 0},
                         {std::make_unique<Base10>(), -1, -2},
-                        {std::make_unique<Opt10>(), 0, -2}};
+                        {std::make_unique<Opt10>(), -1, -2}};
   for (const auto& [engine, beforeInit, nullBuffer] : cases) {
     Block block{100};
     EXPECT_EQ(engine->Transform(block.data(), block.data(), 1, nullptr, nullptr), beforeInit);
