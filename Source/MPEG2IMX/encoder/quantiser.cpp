@@ -1,5 +1,6 @@
 #include "Source/MPEG2IMX/encoder/quantiser.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "tables/engine_results.h"
@@ -17,6 +18,13 @@ int16_t DivideRounded(int value, int divisor) {
 constexpr int kMaxIntraDcPrecision = 3;
 
 constexpr int DcDivisor(int intraDcPrecision) { return 8 >> intraDcPrecision; }
+
+// A higher precision has no divisor, and the shift takes no other. ISO/IEC 13818-2 has no scale
+// or AC weight of 0, and either would divide by 0; the DC is not weighted.
+bool HasEveryDivisor(int intraDcPrecision, const IntraMatrix& matrix, int scale) {
+  return intraDcPrecision >= 0 && intraDcPrecision <= kMaxIntraDcPrecision && scale != 0 &&
+         std::find(matrix.begin() + 1, matrix.end(), 0) == matrix.end();
+}
 
 }  // namespace
 
@@ -55,14 +63,13 @@ BlockActivity QuantiseBlockWithActivity(const int16_t* block, int16_t* levels,
 
 int32_t QuantiseMacroblockFloat(const CoefficientBlockBuffer& coefficients, LevelBuffer& levels,
                                 int intraDcPrecision, const IntraMatrix& matrix, int scale) {
-  // A higher precision has no divisor, and the shift takes no other.
-  if (intraDcPrecision < 0 || intraDcPrecision > kMaxIntraDcPrecision) {
+  if (!HasEveryDivisor(intraDcPrecision, matrix, scale)) {
     return MPEG2IMXCODEC_ERROR_INVALID_PARAMETER_CODE;
   }
   for (int entry = 0; entry < kMacroblockEntries; ++entry) {
     const int position = entry % kBlockEntries;
-    const double step =
-        position == 0 ? DcDivisor(intraDcPrecision) : matrix[position] * scale / 16.0;
+    const double step = position == 0 ? DcDivisor(intraDcPrecision)
+                                      : matrix[position] * static_cast<double>(scale) / 16;
     const double quotient = coefficients[entry] / step;
     levels[entry] = static_cast<int>(quotient < 0 ? quotient - 0.5 : quotient + 0.5);
   }

@@ -73,19 +73,41 @@ TEST(Quantiser, TheFloatRuleDividesTheDcByItsPrecision) {
   }
 }
 
-// ISO/IEC 13818-2 has no divisor beyond precision 3, and a shift no other below 0 or above 31.
-TEST(Quantiser, TheFloatRuleRefusesAPrecisionWithoutADivisor) {
+// ISO/IEC 13818-2 has no divisor beyond precision 3, and a shift no other below 0 or above 31;
+// nor a scale or an AC weight of 0.
+TEST(Quantiser, TheFloatRuleRefusesWhatHasNoDivisor) {
+  const auto weightless = [](int position) {
+    IntraMatrix matrix = IntraMatrix30;
+    matrix[position] = 0;
+    return matrix;
+  };
+  const struct {
+    int precision;
+    IntraMatrix matrix;
+    int scale;
+  } cases[] = {
+      {-1, IntraMatrix30, 6},      {4, IntraMatrix30, 6},    {7, IntraMatrix30, 6},
+      {31, IntraMatrix30, 6},      {32, IntraMatrix30, 6},   {INT_MIN, IntraMatrix30, 6},
+      {INT_MAX, IntraMatrix30, 6}, {2, IntraMatrix30, 0},    {0, IntraMatrix50, 0},
+      {2, weightless(1), 6},       {3, weightless(63), 112}, {2, weightless(30), 1},
+  };
   CoefficientBlockBuffer coefficients;
   test::Random().Fill(coefficients, -2047, 2047);
-  for (const int precision : {-1, 4, 7, 31, 32, INT_MIN, INT_MAX}) {
+  coefficients[kBlockEntries + 30] = 0;  // which would be 0 / 0
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &c - cases);
     LevelBuffer levels;
     levels.fill(0x5A5A);
-    EXPECT_EQ(QuantiseMacroblockFloat(coefficients, levels, precision, IntraMatrix30, 6),
-              MPEG2IMXCODEC_ERROR_INVALID_PARAMETER_CODE)
-        << precision;
-    EXPECT_TRUE(std::ranges::all_of(levels, [](int16_t level) { return level == 0x5A5A; }))
-        << precision;
+    EXPECT_EQ(QuantiseMacroblockFloat(coefficients, levels, c.precision, c.matrix, c.scale),
+              MPEG2IMXCODEC_ERROR_INVALID_PARAMETER_CODE);
+    EXPECT_TRUE(std::ranges::all_of(levels, [](int16_t level) { return level == 0x5A5A; }));
   }
+
+  // The DC has no weight.
+  LevelBuffer levels, weighted;
+  EXPECT_EQ(QuantiseMacroblockFloat(coefficients, levels, 2, weightless(0), 6), 0);
+  EXPECT_EQ(QuantiseMacroblockFloat(coefficients, weighted, 2, IntraMatrix30, 6), 0);
+  EXPECT_EQ(levels, weighted);
 }
 
 TEST(Quantiser, ActivityWeighsWhatIsDiscarded) {
