@@ -182,17 +182,17 @@ int32_t MPEG2IMXCore::SetVideoStandard(DF_SignalStandard_t signalStandard) {
   store.Release();
   allocationFailed = true;
   if (!settings.videoStandard) return Record(MPEG2IMXCODEC_ERROR_INVALID_VIDEO_STANDARD);
-  if (settings.bitRate) SetFrameBudget();
   const FrameStore::Refusal refusal = store.Allocate(settings.videoStandard->Macroblocks());
+  // The 525-line store is refused before the frame budget is set; the 625-line one is looked
+  // for only once the macroblock arrays exist, and so is reported as missing after it.
+  const bool storeRefused = refusal == FrameStore::Refusal::kCoefficients;
+  if (storeRefused && settings.videoStandard == &kStandard525) return Record(CM_ERR_OUT_OF_MEMORY);
+  if (settings.bitRate) SetFrameBudget();
   if (refusal == FrameStore::Refusal::kNone) {
     allocationFailed = false;
     return Record(MPEG2IMXCODEC_SUCCESSFUL);
   }
-  // The 625-line store is looked for only once the macroblock arrays exist, and so is reported
-  // as missing rather than as refused.
-  if (refusal == FrameStore::Refusal::kCoefficients && settings.videoStandard == &kStandard625) {
-    return Record(MPEG2IMXCODEC_ERROR_IN_MEMORYALLOCATION);
-  }
+  if (storeRefused) return Record(MPEG2IMXCODEC_ERROR_IN_MEMORYALLOCATION);
   return Record(CM_ERR_OUT_OF_MEMORY);
 }
 

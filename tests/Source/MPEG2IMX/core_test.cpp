@@ -244,6 +244,31 @@ TEST(Core, ARefusedStoreGivesTheResultOfItsStandard) {
   }
 }
 
+// The 525-line store is refused before the budget of the new standard is set, the rest after it.
+TEST(Core, ARefusedStoreLeavesTheBudgetOfTheStepThatRefusedIt) {
+  using enum DF_SignalStandard_t;
+  const auto budgetOf = [](const MPEG2IMXCore& core) {
+    const FrameBudget& budget = core.GetFrameBudget();
+    return std::array{budget.frameSize, budget.bufferSize, budget.bitBudget, budget.targetBits};
+  };
+  const std::array<int32_t, 4> at525{125'125, 126'976, 896'232, 887'269};
+  const std::array<int32_t, 4> at625{150'000, 151'552, 1'076'056, 1'065'295};
+  const struct {
+    DF_SignalStandard_t standard;
+    int granted;
+    std::array<int32_t, 4> budget;
+  } cases[] = {
+      {k525, 0, at625}, {k525, 1, at525}, {k625, 0, at625}, {k625, 1, at625}, {k625, 2, at625},
+  };
+  for (const auto& [standard, granted, budget] : cases) {
+    Engine engine(UyvyRaster(standard == k525 ? kStandard625 : kStandard525), kBitRate30);
+    allocationsBeforeFailure = granted;
+    EXPECT_NE(engine.SetVideoStandard(standard), 0);
+    EXPECT_LT(std::exchange(allocationsBeforeFailure, -1), 0);
+    EXPECT_EQ(budgetOf(engine), budget) << granted;
+  }
+}
+
 TEST(Core, TheAllocatorWorksOnTheFrameEncodedLast) {
   Engine engine(kRaster, kBitRate30);
   EXPECT_EQ(EncodeGrey(engine), 0);
