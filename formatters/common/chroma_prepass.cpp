@@ -26,11 +26,14 @@ struct Taps {
 };
 using TapList = std::initializer_list<Taps>;
 
-// One chroma component: its upper block, which holds the source, and the lower block after it.
+// One chroma component: its upper block and the lower block after it, widened from a copy of the
+// upper block or of another block.
 class Component {
  public:
-  Component(uint16_t* upperBlock, ChromaMean rule) : blocks(upperBlock), mean(rule) {
-    std::copy_n(blocks, kBlockEntries, source.begin());
+  Component(uint16_t* upperBlock, ChromaMean rule) : Component(upperBlock, upperBlock, rule) {}
+  Component(uint16_t* upperBlock, const uint16_t* sourceBlock, ChromaMean rule)
+      : blocks(upperBlock), mean(rule) {
+    std::copy_n(sourceBlock, kBlockEntries, source.begin());
   }
 
   void CutToLevels() const {
@@ -90,6 +93,11 @@ void Widen411(const Component& component, DF_Resolution_t size, bool acrossSeam)
   }
 }
 
+void WidenHalfSize420(const Component& cr, const Component& cb) {
+  cr.SpreadRows(4, {0, {0, 1}, 1, {1, 2}}, {2, {2, 3}, 3, 3});
+  cb.SpreadRows(4, {0, 0, {0, 1}, 1}, {{1, 2}, 2, {2, 3}, 3});
+}
+
 // Cr was taken from the first pair of every four lines and Cb, unless `cbRows` says otherwise, from
 // the second. At full size the rows alternate between the fields, and only rows of one field are
 // mixed.
@@ -105,12 +113,22 @@ void Widen420(const Component& cr, const Component& cb, DF_Resolution_t size, Fu
                     {{2, 4}, {3, 5}, 4, 5, {4, 6}, {5, 7}, 6, 7});
     }
   } else if (size == DF_Resolution_t::kHalf) {
-    cr.SpreadRows(4, {0, {0, 1}, 1, {1, 2}}, {2, {2, 3}, 3, 3});
-    cb.SpreadRows(4, {0, 0, {0, 1}, 1}, {{1, 2}, 2, {2, 3}, 3});
+    WidenHalfSize420(cr, cb);
   } else {
     cr.SpreadRows(2, {0, 1}, {2, 3});
     cb.SpreadRows(2, {0, {0, 1}, {1, 2}, {2, 3}}, {{1, 2}, {2, 3}});
   }
+}
+
+void WidenSixBlock420(uint16_t* crBlocks, uint16_t* cbBlocks, DF_Resolution_t size,
+                      ChromaMean mean) {
+  if (size == DF_Resolution_t::kHalf) {
+    const Component cb(cbBlocks, crBlocks + kBlockEntries, mean);  // before Cr spreads over it
+    WidenHalfSize420(Component(crBlocks, mean), cb);
+    return;
+  }
+  Component(cbBlocks, mean).SpreadRows(2, {{0, 1}, 1}, {});
+  Component(cbBlocks + kBlockEntries, mean).SpreadRows(2, {{0, 1}, {0, 1}}, {});
 }
 
 // Puts the source rows of a folded block in their order.
@@ -147,13 +165,14 @@ int32_t RunChromaPrepass(const Formatter& format, const WriteCall& call,
     Unfold(cbBlocks);
   }
   const ChromaMean mean = fullSize ? rules.mean : rules.reducedMean;
-  const Component cr(crBlocks, mean);
-  const Component cb(cbBlocks, mean);
   if (is411) {
-    Widen411(cr, format.resolution, call.params->option == 0);
-    Widen411(cb, format.resolution, call.params->option == 0);
+    Widen411(Component(crBlocks, mean), format.resolution, call.params->option == 0);
+    Widen411(Component(cbBlocks, mean), format.resolution, call.params->option == 0);
+  } else if (!fullSize && rules.reduced420 == Reduced420::kSixBlocks) {
+    WidenSixBlock420(crBlocks, cbBlocks, format.resolution, mean);
   } else {
-    Widen420(cr, cb, format.resolution, rules.fullSizeCb);
+    Widen420(Component(crBlocks, mean), Component(cbBlocks, mean), format.resolution,
+             rules.fullSizeCb);
   }
   return status::kOk;
 }

@@ -19,6 +19,14 @@ enum class ChromaMean {
 // its field below those of Cr, or level with them.
 enum class FullSizeCb { kBelowCr, kWithCr };
 
+// Where 4:2:0 chroma of half and quarter size is found.
+enum class Reduced420 {
+  kOwnBlocks,  // each component in its upper block, widened into that block and the next
+  // At half size Cr and then Cb in the first two chroma slots, as a six-block macroblock holds
+  // them. At quarter size Cr stands, and each Cb block is mixed from its own two lines.
+  kSixBlocks,
+};
+
 // What differs from writer to writer.
 struct ChromaPrepass {
   // A mean alone describes the pre-pass of most writers.
@@ -28,6 +36,7 @@ struct ChromaPrepass {
   ChromaMean mean;
   ChromaMean reducedMean;  // at half and quarter size
   FullSizeCb fullSizeCb = FullSizeCb::kBelowCr;
+  Reduced420 reduced420 = Reduced420::kOwnBlocks;
   // At full size block rows i and i + 4 hold the left and the right half of source row i,
   // followed by those of row 7 - i.
   bool foldedAtFullSize = false;

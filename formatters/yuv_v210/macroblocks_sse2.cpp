@@ -6,11 +6,12 @@
 namespace imx {
 namespace {
 
-// Full-size 4:1:1 and 4:2:0 chroma comes folded, and chroma of reduced sizes is averaged by whole
-// levels; 4:1:1 is widened at full size alone.
+// Full-size 4:1:1 and 4:2:0 chroma comes folded, and 4:2:0 chroma of reduced sizes in the six-block
+// layout, averaged by whole levels; 4:1:1 is widened at full size alone.
 constexpr ChromaPrepass kPrepass = [] {
   ChromaPrepass prepass(ChromaMean::kRounded);
   prepass.reducedMean = ChromaMean::kLevels;
+  prepass.reduced420 = Reduced420::kSixBlocks;
   prepass.foldedAtFullSize = true;
   prepass.sizesOf411 = Sizes::kFullOnly;
   return prepass;

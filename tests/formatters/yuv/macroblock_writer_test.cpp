@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "engines/factory/formatter_factory.h"
@@ -440,6 +441,9 @@ TEST(YCbCrWriters, WidenSubsampledChroma) {
     if (writer.type == kUShort10_6 || writer.type == kFloat) return;
     for (const auto& c : cases) {
       if (c.divisor > 1 && !writer.ServesReducedSizes()) continue;
+      const bool sixBlocks =
+          writer.type == kV210 && !writer.portable && c.source == k420Alternating;
+      if (c.divisor > 1 && sixBlocks) continue;  // WidenReducedChromaInV210FromTheSixBlockLayout
       FormatterInfo_t info =
           OddRaster(writer.type, DF_BufferFieldOrder_t{c.divisor > 1 ? 16 : 1}, c.divisor);
       info.sourceFormat = c.source;
@@ -504,38 +508,92 @@ TEST(YCbCrWriters, RoundTheMeansOfSubsampledChromaEachInTheirOwnWay) {
   }
 }
 
-// At half and quarter size the SIMD v210 writer averages whole levels and rounds up, where its twin
-// rounds down. Both widen Cb from its own block, whatever the Cr1 slot holds.
-TEST(YCbCrWriters, AverageReducedChromaInV210AsEachTwinDoes) {
+// At half and quarter size the portable v210 writer widens Cb from its own block, whatever the Cr1
+// slot holds, and rounds its means down.
+TEST(YCbCrWriters, WidenReducedChromaInPortableV210FromEachComponentsOwnBlock) {
   for (const int divisor : {2, 4}) {
-    for (const bool portable : {true, false}) {
-      SCOPED_TRACE(testing::Message() << "divisor " << divisor << (portable ? " portable" : ""));
-      FormatterInfo_t info = OddRaster(kV210, DF_BufferFieldOrder_t::kFirstFieldOnly, divisor);
-      info.sourceFormat = DF_ChromaSubSampling_t::k420Alternating;
-      info.blockOrder = BlockOrderCode::kCrThenCb;
-      const Blocks blocks(1);  // random, in the stale blocks too
-      const int width = 8 / divisor;
-      for (int i = 0; i < 4 * width; ++i) {
-        blocks.Entries()[4 * 64 + i] = (100 + i / width) * 64;  // Cr rows 100, 101, 102, 103
-        blocks.Entries()[6 * 64 + i] = (150 + i / width) * 64;  // Cb rows 150, 151, 152, 153
-      }
-      const YCbCrRasterModel raster(kV210, info);
-      MacroblockParams_t params = raster.At(0, 0);
-      const Writer writer{kV210, portable};
-      ASSERT_EQ(
-          writer.Make(info)->WriteMacroblock(blocks.Entries(), params.position, 0, 1, &params),
-          status::kOk);
-      const double up = portable ? 0 : 1;
-      if (divisor == 2) {
-        EXPECT_NEAR(raster.Get(1, 0, test::kCr), 100 + up, 0.02);
-        EXPECT_NEAR(raster.Get(2, 0, test::kCb), 150 + up, 0.02);
-        EXPECT_NEAR(raster.Get(7, 0, test::kCb), 153, 0.02);
-      } else {
-        EXPECT_NEAR(raster.Get(1, 0, test::kCr), 101, 0.02);
-        EXPECT_NEAR(raster.Get(1, 0, test::kCb), 150 + up, 0.02);
-        EXPECT_NEAR(raster.Get(3, 0, test::kCb), 152 + up, 0.02);
+    SCOPED_TRACE(testing::Message() << "divisor " << divisor);
+    FormatterInfo_t info = OddRaster(kV210, DF_BufferFieldOrder_t::kFirstFieldOnly, divisor);
+    info.sourceFormat = DF_ChromaSubSampling_t::k420Alternating;
+    info.blockOrder = BlockOrderCode::kCrThenCb;
+    const Blocks blocks(1);  // random, in the stale blocks too
+    const int width = 8 / divisor;
+    for (int i = 0; i < 4 * width; ++i) {
+      blocks.Entries()[4 * 64 + i] = (100 + i / width) * 64;  // Cr rows 100, 101, 102, 103
+      blocks.Entries()[6 * 64 + i] = (150 + i / width) * 64;  // Cb rows 150, 151, 152, 153
+    }
+    const YCbCrRasterModel raster(kV210, info);
+    MacroblockParams_t params = raster.At(0, 0);
+    const auto formatter = Writer{kV210, true}.Make(info);
+    ASSERT_EQ(formatter->WriteMacroblock(blocks.Entries(), params.position, 0, 1, &params),
+              status::kOk);
+    if (divisor == 2) {
+      EXPECT_NEAR(raster.Get(1, 0, test::kCr), 100, 0.02);
+      EXPECT_NEAR(raster.Get(2, 0, test::kCb), 150, 0.02);
+      EXPECT_NEAR(raster.Get(7, 0, test::kCb), 153, 0.02);
+    } else {
+      EXPECT_NEAR(raster.Get(1, 0, test::kCr), 101, 0.02);
+      EXPECT_NEAR(raster.Get(1, 0, test::kCb), 150, 0.02);
+      EXPECT_NEAR(raster.Get(3, 0, test::kCb), 152, 0.02);
+    }
+  }
+}
+
+// The SIMD v210 writer's reduced 4:2:0 chroma, as its rule reads line by line: samples become 8-bit
+// levels, a mean of two rounds up, and each result is stored as level x 64. At half size the source
+// lines a to d lie in the Cr0 block and a' to d' in the Cr1 block, as a six-block macroblock holds
+// them; at quarter size each Cb block is mixed from its own lines. Every other sample stays.
+std::vector<uint16_t> SixBlockChromaModel(const Formatter& format, int divisor,
+                                          const std::vector<uint16_t>& before) {
+  using Lines = std::vector<std::pair<int, int>>;  // means of two source lines; a copy is (i, i)
+  struct Rule {
+    BlockRole block, source;
+    Lines lines;
+  };
+  const Rule half[] = {
+      {kCr0, kCr0, {{0, 0}, {0, 1}, {1, 1}, {1, 2}}},  // a, avg(a, b), b, avg(b, c)
+      {kCr1, kCr0, {{2, 2}, {2, 3}, {3, 3}, {3, 3}}},  // c, avg(c, d), d, d
+      {kCb0, kCr1, {{0, 0}, {0, 0}, {0, 1}, {1, 1}}},  // a', a', avg(a', b'), b'
+      {kCb1, kCr1, {{1, 2}, {2, 2}, {2, 3}, {3, 3}}},  // avg(b', c'), c', avg(c', d'), d'
+  };
+  const Rule quarter[] = {
+      {kCb0, kCb0, {{0, 1}, {1, 1}}},  // avg(line 0, line 1), line 1
+      {kCb1, kCb1, {{0, 1}, {0, 1}}},  // avg(line 0, line 1) twice
+  };
+  const size_t width = kBlockSize / divisor;
+  std::vector<uint16_t> after = before;
+  const auto rules = divisor == 2 ? std::span<const Rule>(half) : std::span<const Rule>(quarter);
+  for (const Rule& rule : rules) {
+    for (size_t i = 0; i < rule.lines.size(); ++i) {
+      for (size_t x = 0; x < width; ++x) {
+        const auto sample = [&](int line) {
+          return before[format.BlockEntry(rule.source) + line * width + x] >> 6;
+        };
+        const auto [first, second] = rule.lines[i];
+        after[format.BlockEntry(rule.block) + i * width + x] =
+            (sample(first) + sample(second) + 1) >> 1 << 6;
       }
     }
+  }
+  return after;
+}
+
+TEST(YCbCrWriters, WidenReducedChromaInV210FromTheSixBlockLayout) {
+  for (const int divisor : {2, 4}) {
+    SCOPED_TRACE(testing::Message() << "divisor " << divisor);
+    FormatterInfo_t info = OddRaster(kV210, DF_BufferFieldOrder_t::kFirstFieldOnly, divisor);
+    info.sourceFormat = DF_ChromaSubSampling_t::k420Alternating;
+    info.blockOrder = BlockOrderCode::kCrThenCb;
+    test::Random random(divisor);
+    std::vector<uint16_t> blocks(kMacroblockEntries);
+    random.Fill(blocks, 0, 0xFFFF);  // fraction bits and out-of-range levels in every slot
+    const YCbCrRasterModel raster(kV210, info);
+    MacroblockParams_t params = raster.At(0, 0);
+    const auto formatter = Writer{kV210, false}.Make(info);
+    const std::vector<uint16_t> expected = SixBlockChromaModel(*formatter, divisor, blocks);
+    ASSERT_EQ(formatter->WriteMacroblock(blocks.data(), params.position, 0, 1, &params),
+              status::kOk);
+    EXPECT_EQ(blocks, expected);
   }
 }
 
