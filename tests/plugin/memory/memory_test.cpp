@@ -4,7 +4,7 @@
 
 #include "plugin/capability_tables.h"
 #include "tests/plugin/loaded_plugin.h"
-#include "tests/plugin/memory/watched_heap.h"
+#include "tests/support/watched_heap.h"
 
 namespace imx::test {
 namespace {

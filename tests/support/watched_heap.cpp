@@ -1,4 +1,4 @@
-#include "tests/plugin/memory/watched_heap.h"
+#include "tests/support/watched_heap.h"
 
 #include <malloc.h>
 
