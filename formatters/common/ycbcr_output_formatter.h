@@ -30,6 +30,13 @@ class CYCbCrOutputFormatter : public CDCTOutputFormatter {
     initialised = true;
     return status::kOk;
   }
+
+  // For a formatter that has line buffers and never uses them: one that cannot be allocated harms
+  // nothing.
+  int32_t InitWithUnusedLineBuffers(const FormatterInfo_t& info) {
+    CYCbCrOutputFormatter::Init(info);
+    return status::kOk;
+  }
 };
 
 }  // namespace imx

@@ -48,12 +48,14 @@ class COptOutputFormatter_YUV_10Bit_2_8 : public CYCbCrOutputFormatter {
 // These pack lines of 10-bit words.
 class CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn : public CBaseOutputFormatter_YUV_10Bit_2_8 {
  public:
+  int32_t Init(const FormatterInfo_t& info) override { return InitWithUnusedLineBuffers(info); }
   int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
                     uint32_t count, const MacroblockParams_t* params) override;
 };
 
 class COptOutputFormatter_YUV_10Bit_2_8_10BitIn : public COptOutputFormatter_YUV_10Bit_2_8 {
  public:
+  int32_t Init(const FormatterInfo_t& info) override { return InitWithUnusedLineBuffers(info); }
   int32_t PackLines(void* luma, void* cb, void* cr, void* destination, uint32_t first,
                     uint32_t count, const MacroblockParams_t* params) override;
 };
