@@ -16,8 +16,12 @@
 
 namespace imx {
 
+// What becomes of component orders other than kYuyv and kUyvy.
+enum class OtherOrders { kAsYuyv, kRefused };
+
 struct YCbCrWriterRules {
   Sizes sizes = Sizes::kAll;
+  OtherOrders otherOrders = OtherOrders::kAsYuyv;
   WideRule wide = WideRule::kFrameDctOnly;
   bool quarterRowsInPairs = false;
   std::optional<ChromaPrepass> prepass{};  // without one, the blocks are written as they stand
@@ -94,6 +98,9 @@ template <class Format>
 int32_t PrepareBlocks(CYCbCrOutputFormatter& formatter, const WriteCall& call,
                       const YCbCrWriterRules& rules) {
   if (const int32_t result = CheckYCbCrWrite<Format>(formatter, call, rules.sizes)) return result;
+  const bool pairOrder = formatter.componentOrder == DF_ColorComponentOrder_t::kYuyv ||
+                         formatter.componentOrder == DF_ColorComponentOrder_t::kUyvy;
+  if (rules.otherOrders == OtherOrders::kRefused && !pairOrder) return status::kNotSupported;
   if (rules.prepass) {
     if (const int32_t result = RunChromaPrepass(formatter, call, *rules.prepass)) return result;
   }

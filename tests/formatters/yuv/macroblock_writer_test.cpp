@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "engines/factory/formatter_factory.h"
@@ -25,12 +26,13 @@ struct Writer {
   DF_ComponentType_t type;
   bool portable;
   bool rgbBlocks = false;
+  bool tenBitLines = false;  // the class that packs 10-bit lines, with the same macroblocks
 
   std::unique_ptr<CDCTOutputFormatter> Make() const {
     CFormatterFactory factory;
     factory.SetUsePortable(portable);
     factory.rgbBlocks = rgbBlocks;
-    return factory.CreateOutputFormatter(type, DF_Resolution_t::kFull, false,
+    return factory.CreateOutputFormatter(type, DF_Resolution_t::kFull, tenBitLines,
                                          DF_ColorSpace_t::kYCbCr601);
   }
   std::unique_ptr<CDCTOutputFormatter> Make(const FormatterInfo_t& info) const {
@@ -412,6 +414,45 @@ TEST(YCbCrWriters, RefuseWhatTheyCannotServeAndWriteNothing) {
       }
       ExpectPicture(raster, info, {}, 0);
     });
+  }
+}
+
+// The SIMD 16-bit and float writers store the two pair orders alone; their portable twins write
+// every other order as kYuyv.
+TEST(YCbCrWriters, WriteOtherComponentOrdersAsYuyvOrNotAtAll) {
+  using enum DF_ColorComponentOrder_t;
+  FormatterInfo_t info = test::EngineFormatterInfo(32, 16);
+  info.colourConversion = true;
+  info.colourSpace = DF_ColorSpace_t::kYCbCr709;
+  const Blocks blocks(2);
+  const std::vector<uint16_t> samples(blocks.Entries(), blocks.Entries() + 2 * kMacroblockEntries);
+  for (const DF_ComponentType_t type : {kUShort10_6, kUShort2_14, kFloat}) {
+    for (const bool portable : {true, false}) {
+      for (const bool tenBitLines : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << "type " << static_cast<int>(type) << (portable ? " portable" : " SIMD")
+                     << (tenBitLines ? " 10-bit lines" : ""));
+        const auto write = [&](DF_ColorComponentOrder_t order) {
+          std::vector<uint16_t> copy = samples;
+          const YCbCrRasterModel raster(type, info);
+          MacroblockParams_t params = raster.At(0, 0);
+          FormatterInfo_t ordered = info;
+          ordered.componentOrder = order;
+          const Writer writer{type, portable, false, tenBitLines};
+          const int32_t result =
+              writer.Make(ordered)->WriteMacroblock(copy.data(), params.position, 0, 2, &params);
+          return std::tuple{result, raster.buffer.Copy(), copy};
+        };
+        const auto yuyv = write(kYuyv);
+        ASSERT_EQ(std::get<0>(yuyv), status::kOk);
+        const auto untouched =
+            std::tuple{status::kNotSupported, YCbCrRasterModel(type, info).buffer.Copy(), samples};
+        for (const auto order : {DF_ColorComponentOrder_t{0}, DF_ColorComponentOrder_t{3}, kArgb,
+                                 kYCbCrFourSamplesA}) {
+          EXPECT_TRUE(write(order) == (portable ? yuyv : untouched)) << static_cast<int>(order);
+        }
+      }
+    }
   }
 }
 
