@@ -549,14 +549,20 @@ TEST(YCbCrWriters, RoundTheMeansOfSubsampledChromaEachInTheirOwnWay) {
   }
 }
 
+// A v210 raster of one field at half or quarter size, whose macroblocks carry 4:2:0 chroma.
+FormatterInfo_t Reduced420V210Raster(int divisor) {
+  FormatterInfo_t info = OddRaster(kV210, DF_BufferFieldOrder_t::kFirstFieldOnly, divisor);
+  info.sourceFormat = DF_ChromaSubSampling_t::k420Alternating;
+  info.blockOrder = BlockOrderCode::kCrThenCb;
+  return info;
+}
+
 // At half and quarter size the portable v210 writer widens Cb from its own block, whatever the Cr1
 // slot holds, and rounds its means down.
 TEST(YCbCrWriters, WidenReducedChromaInPortableV210FromEachComponentsOwnBlock) {
   for (const int divisor : {2, 4}) {
     SCOPED_TRACE(testing::Message() << "divisor " << divisor);
-    FormatterInfo_t info = OddRaster(kV210, DF_BufferFieldOrder_t::kFirstFieldOnly, divisor);
-    info.sourceFormat = DF_ChromaSubSampling_t::k420Alternating;
-    info.blockOrder = BlockOrderCode::kCrThenCb;
+    const FormatterInfo_t info = Reduced420V210Raster(divisor);
     const Blocks blocks(1);  // random, in the stale blocks too
     const int width = 8 / divisor;
     for (int i = 0; i < 4 * width; ++i) {
@@ -622,9 +628,7 @@ std::vector<uint16_t> SixBlockChromaModel(const Formatter& format, int divisor,
 TEST(YCbCrWriters, WidenReducedChromaInV210FromTheSixBlockLayout) {
   for (const int divisor : {2, 4}) {
     SCOPED_TRACE(testing::Message() << "divisor " << divisor);
-    FormatterInfo_t info = OddRaster(kV210, DF_BufferFieldOrder_t::kFirstFieldOnly, divisor);
-    info.sourceFormat = DF_ChromaSubSampling_t::k420Alternating;
-    info.blockOrder = BlockOrderCode::kCrThenCb;
+    const FormatterInfo_t info = Reduced420V210Raster(divisor);
     test::Random random(divisor);
     std::vector<uint16_t> blocks(kMacroblockEntries);
     random.Fill(blocks, 0, 0xFFFF);  // fraction bits and out-of-range levels in every slot
