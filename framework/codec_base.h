@@ -20,7 +20,8 @@ class CCMCodec : public CCMUnknown {
 
   int32_t Initialize(IQOBUnknown* hostUnknown) override;
 
-  // After a failure, frames are refused until a negotiation succeeds.
+  // A failure once the formats have chosen a mode leaves frames refused until a negotiation
+  // succeeds; one that comes before leaves the last configuration in place.
   uint32_t SetInputOutputDataFormats(ICMDataFormat* input, ICMDataFormat* output);
   uint32_t GetDataFormatList(ICMDataFormat** list);
   void CreateCDFList();

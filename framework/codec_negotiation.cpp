@@ -78,7 +78,6 @@ uint32_t CCMCodec::SetInputOutputDataFormatsWithMetaData(ICMDataFormat* input,
 }
 
 uint32_t CCMCodec::Negotiate(ICMDataFormat* input, ICMDataFormat* output) {
-  negotiated = false;
   if (input == nullptr || output == nullptr) return CM_ERR_INVALID_PARAMETER;
   if (!IsSingle(*input) || !IsSingle(*output)) return CM_ERR_INVALID_DATA_FORMAT;
   if (HasFlag(*output, kAttrIsMetaData) || HasFlag(*input, kAttrIsMetaData)) {
@@ -91,6 +90,7 @@ uint32_t CCMCodec::Negotiate(ICMDataFormat* input, ICMDataFormat* output) {
   const CodecOperation_t operation = Operation(*input, *output);
   if (operation == kNone) return Fail(CM_ERR_INVALID_PARAMETER, kInvalidPairText);
 
+  negotiated = false;
   mode = operation;
   noPassThrough = mode == kInsertMetaData && HasFlag(*output, kAttrNoPassThrough);
   auto [compressed, uncompressed] =
@@ -103,7 +103,6 @@ uint32_t CCMCodec::Negotiate(ICMDataFormat* input, ICMDataFormat* output) {
 uint32_t CCMCodec::NegotiateWithMetaData(ICMDataFormat* input, ICMDataFormat* output,
                                          ICMDataFormat* metaData) {
   if (const uint32_t result = CheckExtension()) return result;
-  negotiated = false;
   if (input == nullptr || output == nullptr || metaData == nullptr) {
     return Fail(CM_ERR_INVALID_PARAMETER, "SetInputOutputDataFormats: Invalid Parameter\n");
   }
@@ -113,6 +112,7 @@ uint32_t CCMCodec::NegotiateWithMetaData(ICMDataFormat* input, ICMDataFormat* ou
   const CodecOperation_t operation = CodingOperation(*input, *output);
   if (operation == kNone) return Fail(CM_ERR_INVALID_PARAMETER, kInvalidPairText);
 
+  negotiated = false;
   mode = operation;
   const auto [compressed, uncompressed] =
       mode == kEncode ? std::pair(output, input) : std::pair(input, output);

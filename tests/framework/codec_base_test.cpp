@@ -187,6 +187,44 @@ TEST(CodecBase, NegotiatesWithMetaData) {
          "SetInputOutputDataFormats: Invalid Codec operation\n");
 }
 
+// A pair refused before it has chosen a mode changes nothing, so frames go on as configured; one
+// refused after leaves no configuration to go on with.
+TEST(CodecBase, KeepsTheConfigurationThroughAPairThatChoosesNoMode) {
+  constexpr char kEncoded[] = "describe a own; encode own b; ";
+  const struct {
+    uint32_t (*negotiate)(Rig&);
+    uint32_t result;
+    uint32_t frameResult;
+    const char* frame;
+  } cases[] = {
+      {[](Rig& r) { return r.codec.SetInputOutputDataFormats(nullptr, r.imx); }, 1, 0, kEncoded},
+      {[](Rig& r) { return r.codec.SetInputOutputDataFormats(r.list, r.imx); }, 23, 0, kEncoded},
+      {[](Rig& r) { return r.codec.SetInputOutputDataFormats(r.raw, r.raw); }, 1, 0, kEncoded},
+      {[](Rig& r) { return r.codec.SetInputOutputDataFormats(r.imx, r.imx); }, 1, 0, kEncoded},
+      {[](Rig& r) {
+         r.codec.results["extension"] = 3;
+         return r.codec.SetInputOutputDataFormats(r.meta, r.imx);
+       },
+       3, 0, kEncoded},
+      {[](Rig& r) { return r.codec.SetInputOutputDataFormatsWithMetaData(r.imx, r.imx, r.meta); },
+       1, 0, kEncoded},
+      {[](Rig& r) {
+         r.codec.results["toDecode"] = kOther;
+         return r.codec.SetInputOutputDataFormats(r.imx, r.raw);
+       },
+       kOther, 35, "Codec Not Ready\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    Rig rig;
+    rig.Encoder();
+    EXPECT_EQ(c.negotiate(rig), c.result);
+    rig.codec.trace.clear();
+    EXPECT_EQ(rig.codec.ProcessFrame(rig.a, rig.b), c.frameResult);
+    EXPECT_EQ(rig.codec.trace, c.frame);
+  }
+}
+
 TEST(CodecBase, DispatchesFramesByMode) {
   const char* const undescribed = "own; Transform uncompressed to codec input could not be done.\n";
   Expect([](Rig& r) { return r.Encoder().ProcessFrame(r.a, r.b); },
