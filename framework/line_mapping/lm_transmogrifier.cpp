@@ -123,9 +123,12 @@ bool CLMTransmogrifier::Fits(const MappingPlan& plan) const {
 uint32_t CLMTransmogrifier::DescribeBuffer(ICMBufferDescriptor* sourceBuffer,
                                            ICMBufferDescriptor* destination) {
   if (pair == nullptr) return CM_ERR_CODEC_NOT_READY;
+  const Buffer stated = source;
   ReadHostBuffer(*sourceBuffer);
   if (const uint32_t result = CheckHostBuffer()) {
-    source = {};  // nothing of a refused buffer carries over to the next frame
+    // The next frame goes on from what the earlier ones stated, and there is no raster to finish.
+    source = stated;
+    source.data = nullptr;
     return result;
   }
   pair->lineMapSetup(*this);

@@ -428,6 +428,52 @@ TEST(LineMapping, RemembersALayoutWithinAFormatButNeverAPointer) {
   EXPECT_EQ(bench.Describe(), CM_ERR_INVALID_PARAMETER);
 }
 
+// A refused buffer states nothing for the frames after it: they go on from what the earlier ones
+// stated. Here the offset lines stay black, and the rows are read at the earlier pitch.
+TEST(LineMapping, ForgetsWhatARefusedBufferStated) {
+  constexpr uint32_t kPitch = 1500;
+  constexpr uint32_t kSize = kPitch * 2 * (5 + 243);
+  Bytes picture(kSize);
+  for (size_t i = 0; i < kSize; ++i) picture[i] = 30 + i / kPitch % 200;
+  const FrameBuffer stated{picture.data(), kSize, kPitch, 0, _qobBool::kFalse};
+  const auto coded = [](Bench<>& bench) {
+    const FrameBuffer codec = bench.codecBuffer->Described();
+    const auto* bytes = static_cast<const uint8_t*>(codec.data);
+    return Bytes(bytes, bytes + codec.size);
+  };
+  const auto encoded = [&](const FrameBuffer& frame) {
+    Bench bench;
+    EXPECT_EQ(bench.SetFormats(Raster("uyvy", kWithOffsetLines), kImx525, kEncode), CM_ERR_NONE);
+    EXPECT_EQ(bench.Describe(frame), CM_ERR_NONE);
+    return coded(bench);
+  };
+  const Bytes blackened = encoded(stated);
+  ASSERT_NE(blackened, encoded({picture.data(), kSize, kPitch, 0, _qobBool::kTrue}));
+
+  const struct {
+    FrameBuffer frame;
+    uint32_t result;
+  } refused[] = {
+      {{nullptr, kSize, 1600, 0, _qobBool::kTrue}, CM_ERR_INVALID_PARAMETER},
+      {{picture.data(), kSize, 1439, 0, _qobBool::kTrue}, CM_ERR_INVALID_PARAMETER},
+      {{picture.data(), kSize, 1600, 0, _qobBool::kTrue}, CM_ERR_BUFFER_TOO_SMALL},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(&c - refused);
+    Bench bench;
+    ASSERT_EQ(bench.SetFormats(Raster("uyvy", kWithOffsetLines), kImx525, kEncode), CM_ERR_NONE);
+    ASSERT_EQ(bench.Describe(stated), CM_ERR_NONE);
+    ASSERT_EQ(bench.Describe(c.frame), c.result);
+    bench.hostBuffer->Describe({picture.data()});
+    for (const Guid& key : std::initializer_list<Guid>{kAttrBufferSize, kAttrBufferRowBytes,
+                                                       kAttrBufferHasOffsetLines}) {
+      bench.hostBuffer->Remove(key);
+    }
+    ASSERT_EQ(bench.Describe(), CM_ERR_NONE);
+    EXPECT_EQ(coded(bench), blackened);
+  }
+}
+
 // Whatever is accepted stays inside the smallest buffer that is accepted for it.
 TEST(LineMapping, ArbitraryFormatsStayInsideTheirBuffers) {
   Random random;
