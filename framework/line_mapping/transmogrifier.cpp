@@ -148,11 +148,11 @@ uint64_t CTransmogrifier::RowBytes(uint64_t width) const {
                          raster.colorComponentOrder);
 }
 
-// The layout of a format's buffers may be stated once; pointer and size belong to one frame.
+// The layout and size of a format's buffers may be stated once; the pointer belongs to one frame.
 void CTransmogrifier::ReadHostBuffer(ICMBufferDescriptor& descriptor) {
   ReadAttribute(descriptor, kAttrBufferRowBytes, source.rowBytes);
   ReadAttribute(descriptor, kAttrBufferStartOffset, source.startOffset);
-  source.size = AttributeOf(descriptor, kAttrBufferSize);
+  ReadAttribute(descriptor, kAttrBufferSize, source.size);
   source.data = AttributeOf(descriptor, kAttrBufferData);
   ReadAttribute(descriptor, kAttrBufferHasOffsetLines, source.hasOffsetLines);
   if (source.rowBytes != 0) return;

@@ -428,6 +428,25 @@ TEST(LineMapping, RemembersALayoutWithinAFormatButNeverAPointer) {
   EXPECT_EQ(bench.Describe(), CM_ERR_INVALID_PARAMETER);
 }
 
+// A size stated once holds for the frames that leave it out, until a new format.
+TEST(LineMapping, RemembersTheSizeOfTheHostsBuffer) {
+  constexpr uint32_t kExtent = 512 * 1440;
+  Bench bench;
+  uint8_t pixel = 0;
+  ASSERT_EQ(bench.SetFormats(Raster("uyvy", kCoded), kImx525), CM_ERR_NONE);
+  ASSERT_EQ(bench.Describe({&pixel, kExtent}), CM_ERR_NONE);
+  ASSERT_EQ(bench.Describe({&pixel, kExtent - 1}), CM_ERR_BUFFER_TOO_SMALL);
+  bench.hostBuffer->Remove(kAttrBufferSize);
+  EXPECT_EQ(bench.Describe(), CM_ERR_NONE);
+  EXPECT_EQ(bench.codecBuffer->Described().size, kExtent);
+
+  ASSERT_EQ(bench.Describe({&pixel, kExtent - 1}), CM_ERR_BUFFER_TOO_SMALL);
+  ASSERT_EQ(bench.SetFormats(Raster("uyvy", kCoded), kImx525), CM_ERR_NONE);
+  bench.hostBuffer->Remove(kAttrBufferSize);
+  EXPECT_EQ(bench.Describe(), CM_ERR_NONE);
+  EXPECT_EQ(bench.codecBuffer->Described().size, 0u);
+}
+
 // A refused buffer states nothing for the frames after it: they go on from what the earlier ones
 // stated. Here the offset lines stay black, and the rows are read at the earlier pitch.
 TEST(LineMapping, ForgetsWhatARefusedBufferStated) {
