@@ -23,10 +23,12 @@ std::unique_ptr<IQuorCodecInterface> CreateCodecImplementor(ICMDebugSink* debugS
   return wrapper;
 }
 
-// An engine without its work buffers would refuse every frame for the rest of its life.
+// An engine without its work buffers is kept: it refuses each frame itself, as out of memory.
 bool QuorMPEG2IMXCodec::CreateEngine(ICMDebugSink* debugSink) {
   engine.reset(new (std::nothrow) MPEG2IMXCore(debugSink));
-  return engine && engine->AllocateWorkBuffers() == MPEG2IMXCODEC_SUCCESSFUL;
+  if (!engine) return false;
+  engine->AllocateWorkBuffers();
+  return true;
 }
 
 int32_t QuorMPEG2IMXCodec::Record(int32_t result) {

@@ -106,7 +106,7 @@ class QuorMPEG2IMXCodec final : public IQuorCodecInterface {
   std::unique_ptr<MPEG2IMXCore> engine;
 };
 
-// Null while the codec library is not ready, and when memory runs out.
+// Null while the codec library is not ready, and when there is no memory for the engine itself.
 std::unique_ptr<IQuorCodecInterface> CreateCodecImplementor(ICMDebugSink* debugSink);
 
 }  // namespace imx

@@ -24,10 +24,14 @@ int64_t SizeOf(void* block) {
 #endif
 }
 
-void* Take(size_t size) {
+// `room` is for alignment.
+void* Take(size_t size, size_t room = 0) {
   const int64_t request = ++g_heap.requests;
+  const bool watched = std::cmp_equal(size, g_heap.watchedSize);
+  if (watched) g_heap.watchedRequest = request;
+  if (watched && g_heap.refuseWatched) return nullptr;
   if (g_heap.firstRefused <= request && request <= g_heap.lastRefused) return nullptr;
-  void* block = __real_malloc(size);
+  void* block = __real_malloc(size + room);
   g_heap.liveBytes += SizeOf(block);
   g_heap.peakBytes = std::max(g_heap.peakBytes, g_heap.liveBytes);
   return block;
@@ -41,7 +45,7 @@ void Give(void* block) {
 // The address of the real block stands before the aligned one.
 void* TakeAligned(size_t size, std::align_val_t alignment) {
   const auto step = static_cast<size_t>(alignment);
-  auto* block = static_cast<char*>(Take(size + step));
+  auto* block = static_cast<char*>(Take(size, step));
   if (block == nullptr) return nullptr;
   void* aligned = block + (step - reinterpret_cast<uintptr_t>(block) % step);
   static_cast<void**>(aligned)[-1] = block;

@@ -18,6 +18,12 @@ struct WatchedHeap {
   // Calls of malloc for so many bytes fail, and are counted.
   int64_t refusedMallocSize = -1;
   int64_t refusedMallocs = 0;
+
+  // Requests for so many bytes, as asked before any room for alignment: the number of the last one,
+  // and whether they fail.
+  int64_t watchedSize = -1;
+  int64_t watchedRequest = 0;
+  bool refuseWatched = false;
 };
 
 // Assign to it to start a new count.

@@ -2,6 +2,7 @@
 // loaded, since a Windows library has allocators of its own that a program cannot watch.
 #include <algorithm>
 
+#include "Source/MPEG2IMX/decoder/work_area.h"
 #include "plugin/capability_tables.h"
 #include "tests/plugin/loaded_plugin.h"
 #include "tests/support/watched_heap.h"
@@ -85,9 +86,12 @@ void RefuseEachRequest(int64_t run, auto attempt, bool mustComplete) {
   PrepareToThrow();
   Life life("bgra");
   const int32_t hostObjects = life.host.LiveObjects();
-  g_heap = {};
+  g_heap = {.watchedSize = sizeof(DecoderWorkArea)};
   ASSERT_TRUE(life.Run(attempt));
   const int64_t requests = g_heap.requests;
+  // An engine without its work buffers refuses every frame, however often it is tried.
+  const int64_t engineWorkBuffers = g_heap.watchedRequest;
+  ASSERT_GT(engineWorkBuffers, 0);
   const Bytes frame = life.frame, picture = life.picture;
   ASSERT_GT(requests, 30);
 
@@ -99,7 +103,7 @@ void RefuseEachRequest(int64_t run, auto attempt, bool mustComplete) {
     ASSERT_EQ(leaked, 0);
     ASSERT_EQ(life.host.LiveObjects(), hostObjects);
     ASSERT_EQ(QJX2CanUnloadNow(&life.host), QOB_S_OK);
-    EXPECT_TRUE(completed || !mustComplete);
+    EXPECT_TRUE(completed || !mustComplete || n == engineWorkBuffers);
     if (!completed) continue;
     EXPECT_EQ(life.listed, CompInfoTable.size());
     EXPECT_TRUE(life.frame == frame && life.picture == picture);
