@@ -67,10 +67,11 @@ uint32_t FilterBytes(const Polyphase& filter, const void* source, int32_t length
 
 uint32_t CBaseDraftPolyLine::Resample(void* source, int16_t* /*planes*/,
                                       CDCTOutputFormatter* formatter, const ResampleRows_t* rows) {
-  if (!source || !formatter || !rows || !rows->dest) return status::kFailed;
+  if (!source || !formatter || !rows) return status::kFailed;
   if (!initialised) return status::kNotSupported;
   destination = rows->dest;
   if (rows->rowCount <= 0) return status::kOk;
+  if (!destination) return status::kFailed;
   if (!lumaLine.Data() || !cbLine.Data() || !crLine.Data() || !LiesInSource(*rows) || width < 2) {
     return status::kNotSupported;
   }

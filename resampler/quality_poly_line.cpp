@@ -11,8 +11,9 @@ uint32_t CBaseQualityPolyLine::Resample(void* source, int16_t* planes,
   destination = rows->dest;
 
   const bool toRaster = mode == kResampleToRaster;
-  if (toRaster ? !formatter || !destination : !planes) return status::kFailed;
+  if (toRaster && !formatter) return status::kFailed;
   if (rows->rowCount <= 0) return status::kOk;
+  if (toRaster ? !destination : !planes) return status::kFailed;
   return toRaster ? ResampleToRaster(source, *formatter, *rows)
                   : ResampleToPlanes(source, planes, *rows);
 }

@@ -71,7 +71,8 @@ class CResampler : public ResamplerParams_t {
   // Takes the parameters even if it refuses their filter kind. Tables that they do not choose stay.
   virtual uint32_t Init(const ResamplerParams_t& params);
 
-  // `source` and `planes` hold a luma, a Cb and a Cr plane without gaps.
+  // `source` and `planes` hold a luma, a Cb and a Cr plane without gaps. The destination, planes
+  // or raster, is looked at only once there are rows to write.
   virtual uint32_t Resample(void* /*source*/, int16_t* /*planes*/, CDCTOutputFormatter*,
                             const ResampleRows_t*) {
     return status::kOk;

@@ -480,6 +480,7 @@ TEST_P(Resample, RefusesMissingPointersSetUpAndRows) {
     EXPECT_EQ(resampler->Resample(dest, nullptr, &recorder, nullptr), 1u);
     EXPECT_EQ(resampler->Resample(nullptr, nullptr, &recorder, &rows), 1u);
     EXPECT_EQ(Record(*resampler, rows), 3u) << "before Init";
+    EXPECT_EQ(Record(*resampler, {.rowCount = 1}), 3u) << "a destination matters for rows alone";
 
     ResamplerParams_t params = quality ? QualityParams() : DraftParams();
     params.filterKind = ResamplerFilterKind_t{5};
@@ -489,11 +490,15 @@ TEST_P(Resample, RefusesMissingPointersSetUpAndRows) {
     EXPECT_EQ(resampler->Init(params), 0u);
 
     EXPECT_EQ(resampler->Resample(dest, nullptr, nullptr, &rows), 1u);
+    const ResampleRows_t noRows{.dest = dest};
+    EXPECT_EQ(resampler->Resample(dest, nullptr, nullptr, &noRows), 1u);
     EXPECT_EQ(Record(*resampler, {.rowCount = 1}), 1u);
     EXPECT_EQ(Record(*resampler, {.firstRow = -1, .rowCount = 1, .dest = dest}), 3u);
     EXPECT_EQ(Record(*resampler, {.firstRow = 1, .rowCount = INT32_MAX, .dest = dest}), 3u);
     EXPECT_EQ(Record(*resampler, {.rowCount = -1, .dest = dest + 1}), 0u);
     EXPECT_EQ(resampler->destination, dest + 1);
+    EXPECT_EQ(Record(*resampler, {.rowCount = 0}), 0u);
+    EXPECT_EQ(resampler->destination, nullptr);
 
     recorder.codedWidth = params.destWidth + 2;
     EXPECT_EQ(Record(*resampler, rows), 3u) << "the formatter would read past the lines";
@@ -507,6 +512,9 @@ TEST_P(Resample, RefusesMissingPointersSetUpAndRows) {
     resampler->FreeWorkBuffers();
     EXPECT_EQ(Record(*resampler, rows), 3u);
   }
+  const auto toPlanes =
+      Make(kQuality, {.width = 64, .height = kHeight, .filterKind = k3To4, .destWidth = 48});
+  EXPECT_EQ(Record(*toPlanes, {.dest = dest}), 0u) << "no planes, and no rows for them";
 }
 
 TEST_P(Resample, RefusesSizesOutOfRange) {
