@@ -19,6 +19,14 @@ Polyphase::Polyphase(const QualityFilterDescriptor_t& descriptor, DotProduct dot
   for (int32_t p = 0; valid && p < table.phases; ++p) valid = TakePhase(p);
 }
 
+bool Polyphase::PadIn(CAlignedBuffer& window, int64_t length, int64_t stride) {
+  if (!valid || length < 1 || !window.Allocate(PaddedEntries(length, stride) * sizeof(int16_t))) {
+    return false;
+  }
+  block = &window;
+  return true;
+}
+
 // False for a phase that lies outside the pool, or whose coefficients do not fit 16 bits.
 bool Polyphase::TakePhase(int32_t p) {
   const int32_t taps = std::max(table.taps[p], 0);

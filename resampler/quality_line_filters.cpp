@@ -97,8 +97,23 @@ uint32_t CBaseQualityPolyLine::FilterLine8Q11(const uint8_t* source, uint8_t* ou
 
 uint32_t CBaseQualityPolyLine::UpscaleLine4x(const uint8_t* source, uint8_t* output,
                                              LineComponent component, const Table& table) {
+  CAlignedBuffer window;
+  return UpscaleStuffed(source, output, component, table, &window);
+}
+
+uint32_t COptQualityPolyLine::UpscaleLine4x(const uint8_t* source, uint8_t* output,
+                                            LineComponent component, const Table& table) {
+  return UpscaleStuffed(source, output, component, table, nullptr);
+}
+
+uint32_t CBaseQualityPolyLine::UpscaleStuffed(const uint8_t* source, uint8_t* output,
+                                              LineComponent component, const Table& table,
+                                              CAlignedBuffer* window) const {
   if (!source || !output) return status::kFailed;
   const int64_t length = LineLength(width, component);
+  const int64_t stride = table.advance + int64_t{3};
+  Polyphase filter(table, Dot());
+  if (window && !filter.PadIn(*window, length, stride)) return status::kNotSupported;
 
   // Three zeros follow each sample. Each copy before the line has three more in front of it.
   const int64_t lead = int64_t{7} * table.edge;
@@ -106,9 +121,8 @@ uint32_t CBaseQualityPolyLine::UpscaleLine4x(const uint8_t* source, uint8_t* out
     if (i < lead) return i % 7 == 3 ? source[0] : 0;
     return (i - lead) % 4 == 0 ? source[std::min((i - lead) / 4, length - 1)] : 0;
   };
-  return Polyphase(table, Dot())
-      .RunPadded(length, table.advance + int64_t{3}, stuffed,
-                 [&](int64_t i, int32_t sum) { output[i] = RoundToByte<9>(sum); });
+  return filter.RunPadded(length, stride, stuffed,
+                          [&](int64_t i, int32_t sum) { output[i] = RoundToByte<9>(sum); });
 }
 
 uint32_t CBaseQualityPolyLine::DecimateLine2x(const uint8_t* source, uint8_t* output,

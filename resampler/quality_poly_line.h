@@ -33,7 +33,8 @@ class CBaseQualityPolyLine : public CResampler {
   uint32_t FilterLine8Q11(const uint8_t* source, uint8_t* output, LineComponent component,
                           const Table& table) override;
 
-  // These three use no work block, so several threads may run them on one object at once.
+  // These three use no work block, so several threads may run them on one object at once. This
+  // UpscaleLine4x pads its line in a window that it takes from the heap at every call.
   uint32_t UpscaleLine4x(const uint8_t* source, uint8_t* output, LineComponent component,
                          const Table& table) override;
   uint32_t DecimateLine2x(const uint8_t* source, uint8_t* output, LineComponent component) override;
@@ -45,6 +46,10 @@ class CBaseQualityPolyLine : public CResampler {
   virtual DotProduct Dot() const { return DotProductPortable; }
   virtual bool HasGivenPitch() const { return rowPitch != 0; }
   virtual int32_t FrameRows() const { return height; }
+
+  // Stuffs the line with zeros in `window`, or without a padded copy where that is null.
+  uint32_t UpscaleStuffed(const uint8_t* source, uint8_t* output, LineComponent component,
+                          const Table& table, CAlignedBuffer* window) const;
 
  private:
   bool CanFilter(const TablePair* tables, const ResampleRows_t& rows) const;
@@ -63,6 +68,11 @@ class CBaseQualityPolyLine : public CResampler {
 };
 
 class COptQualityPolyLine : public CBaseQualityPolyLine {
+ public:
+  // Takes no window.
+  uint32_t UpscaleLine4x(const uint8_t* source, uint8_t* output, LineComponent component,
+                         const Table& table) override;
+
  protected:
   DotProduct Dot() const override { return DotProductSse2; }
   bool HasGivenPitch() const override { return rowPitch > 0; }

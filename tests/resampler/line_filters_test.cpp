@@ -13,6 +13,29 @@
 namespace imx::test {
 namespace {
 
+// While `watched`, malloc counts its calls, and fails them if `refused` is set as well.
+struct WatchedMalloc {
+  bool watched = false;
+  bool refused = false;
+  int calls = 0;
+};
+WatchedMalloc g_malloc;
+
+}  // namespace
+}  // namespace imx::test
+
+// The test is linked with --wrap=malloc.
+extern "C" void* __real_malloc(size_t size);
+extern "C" void* __wrap_malloc(size_t size) {
+  using imx::test::g_malloc;
+  if (!g_malloc.watched) return __real_malloc(size);
+  ++g_malloc.calls;
+  return g_malloc.refused ? nullptr : __real_malloc(size);
+}
+
+namespace imx::test {
+namespace {
+
 using enum LineComponent;
 using Table = QualityFilterDescriptor_t;
 using Line = std::vector<int>;
@@ -270,6 +293,124 @@ TEST(LineFilters, RefuseWhatTheyCannotFilter) {
                              DescribeFilter(1, 0, {{0, {1 << 15}}})}) {
     EXPECT_EQ(resampler.FilterLine8Q11(line, nowhere.Data(), kLuma, table), 3u);
   }
+}
+
+// A line filter on lines of words or of bytes, and the length of its output.
+struct AnyFilter {
+  const char* name;
+  bool words;
+  int64_t (*outputs)(int64_t length);
+  uint32_t (*run)(CResampler&, void* source, void* output, LineComponent);
+};
+
+template <class Sample>
+Sample* As(void* line) {
+  return static_cast<Sample*>(line);
+}
+
+// clang-format off
+constexpr AnyFilter kEveryLineFilter[] = {
+    {"FilterLine10", true, [](int64_t n) { return QualityFilter3To4Table.Outputs(n); },
+     [](CResampler& r, void* from, void* to, LineComponent c) {
+       return r.FilterLine10(As<int16_t>(from), As<int16_t>(to), c, QualityFilter3To4Table,
+                             kAnyKind); }},
+    {"FilterLineSigned10", true, [](int64_t n) { return QualityFilter4To3Table.Outputs(n); },
+     [](CResampler& r, void* from, void* to, LineComponent c) {
+       return r.FilterLineSigned10(As<int16_t>(from), As<int16_t>(to), c, QualityFilter4To3Table,
+                                   kAnyKind); }},
+    {"FilterLine8", false, [](int64_t n) { return QualityFilter3To4Table.Outputs(n); },
+     [](CResampler& r, void* from, void* to, LineComponent c) {
+       return r.FilterLine8(As<uint8_t>(from), As<uint8_t>(to), c, QualityFilter3To4Table,
+                            kAnyKind); }},
+    {"FilterLine8Centred", false, [](int64_t n) { return QualityFilter4To3Table.Outputs(n); },
+     [](CResampler& r, void* from, void* to, LineComponent c) {
+       return r.FilterLine8Centred(As<uint8_t>(from), As<uint8_t>(to), c, QualityFilter4To3Table,
+                                   kAnyKind); }},
+    {"FilterLine8Q11", false, [](int64_t n) { return QualityFilter4To1Table.Outputs(n); },
+     [](CResampler& r, void* from, void* to, LineComponent c) {
+       return r.FilterLine8Q11(As<uint8_t>(from), As<uint8_t>(to), c, QualityFilter4To1Table); }},
+    {"UpscaleLine4x", false, [](int64_t n) { return 4 * n; },
+     [](CResampler& r, void* from, void* to, LineComponent c) {
+       return r.UpscaleLine4x(As<uint8_t>(from), As<uint8_t>(to), c, QualityFilter1To4Table); }},
+    {"DecimateLine2x", false, [](int64_t n) { return (n + 1) / 2; },
+     [](CResampler& r, void* from, void* to, LineComponent c) {
+       return r.DecimateLine2x(As<uint8_t>(from), As<uint8_t>(to), c); }},
+    {"InterpolateLine2x", false, [](int64_t n) { return 2 * n; },
+     [](CResampler& r, void* from, void* to, LineComponent c) {
+       return r.InterpolateLine2x(As<uint8_t>(from), As<uint8_t>(to), c); }},
+};
+// clang-format on
+
+struct Filtered {
+  uint32_t result;
+  int mallocs;
+  std::vector<uint8_t> source;
+  std::vector<uint8_t> output;
+};
+
+// Runs `filter` on `line`, with malloc watched and perhaps refused.
+Filtered FilterWatched(CResampler& resampler, const AnyFilter& filter, LineComponent component,
+                       const Line& line, bool refused) {
+  const size_t sampleBytes = filter.words ? sizeof(int16_t) : 1;
+  const GuardedBuffer source(line.size() * sampleBytes, sampleBytes);
+  const GuardedBuffer output(filter.outputs(std::ssize(line)) * sampleBytes, sampleBytes);
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (filter.words) source.Data<int16_t>()[i] = static_cast<int16_t>(line[i]);
+    if (!filter.words) source.Data()[i] = static_cast<uint8_t>(line[i]);
+  }
+  g_malloc = {.watched = true, .refused = refused};
+  const uint32_t result = filter.run(resampler, source.Data(), output.Data(), component);
+  g_malloc.watched = false;
+  return {result, g_malloc.calls, source.Copy(), output.Copy()};
+}
+
+// Expects `filter` to ask the heap for nothing, and to give the same bytes when it is refused.
+void ExpectNoHeapNeeded(CResampler& resampler, const AnyFilter& filter, LineComponent component,
+                        const Line& line) {
+  const Filtered open = FilterWatched(resampler, filter, component, line, false);
+  const Filtered refused = FilterWatched(resampler, filter, component, line, true);
+  EXPECT_EQ(open.result, 0u);
+  EXPECT_EQ(open.mallocs, 0);
+  EXPECT_EQ(refused.result, 0u);
+  EXPECT_EQ(refused.source, open.source);
+  EXPECT_EQ(refused.output, open.output);
+}
+
+// Only the portable fourfold upsampler takes a window from the heap, and it does so at every call.
+TEST(LineFilters, NeedNoHeapButForThePortableFourfoldWindow) {
+  CBaseQualityPolyLine portable;
+  COptQualityPolyLine simd;
+  for (CResampler* resampler : std::initializer_list<CResampler*>{&portable, &simd}) {
+    // The longer lines do not fit the work block of the padded lines.
+    for (int width : {1440, 60000}) {
+      resampler->Init({.width = width, .filterKind = kAnyKind});
+      for (const AnyFilter& filter : kEveryLineFilter) {
+        for (const LineComponent component : {kLuma, kCb}) {
+          const int length = component == kLuma ? width : width / 2;
+          SCOPED_TRACE(testing::Message() << filter.name << ", " << length << " samples, SSE2 "
+                                          << (resampler == &simd));
+          const Line line = filter.words ? Noise(length, -600, 600) : Noise(length, 0, 255);
+          if (resampler == &simd || std::string_view(filter.name) != "UpscaleLine4x") {
+            ExpectNoHeapNeeded(*resampler, filter, component, line);
+            continue;
+          }
+          const Filtered open = FilterWatched(*resampler, filter, component, line, false);
+          const Filtered refused = FilterWatched(*resampler, filter, component, line, true);
+          EXPECT_EQ(std::tuple(open.result, open.mallocs), std::tuple(0u, 1));
+          EXPECT_EQ(std::tuple(refused.result, refused.mallocs), std::tuple(3u, 1));
+          EXPECT_EQ(refused.output,
+                    std::vector<uint8_t>(refused.output.size(), GuardedBuffer::kUntouched));
+        }
+      }
+    }
+  }
+
+  COptiDraftPolyLine draft;
+  const AnyFilter downscale{"DownscaleLine3To2", false, [](int64_t n) { return 2 * n / 3; },
+                            [](CResampler& r, void* from, void* to, LineComponent c) {
+                              return r.DownscaleLine3To2(As<uint8_t>(from), As<uint8_t>(to), c);
+                            }};
+  ExpectNoHeapNeeded(draft, downscale, kLuma, Noise(1440, 0, 255));
 }
 
 // A direct call, with an eight-sample window and an output line of the exact size.
