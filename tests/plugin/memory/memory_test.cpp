@@ -2,9 +2,11 @@
 // loaded, since a Windows library has allocators of its own that a program cannot watch.
 #include <algorithm>
 
+#include "Source/MPEG2IMX/code_path.h"
 #include "Source/MPEG2IMX/decoder/work_area.h"
 #include "plugin/capability_tables.h"
 #include "tests/plugin/loaded_plugin.h"
+#include "tests/support/instruction_sets.h"
 #include "tests/support/watched_heap.h"
 
 namespace imx::test {
@@ -137,29 +139,140 @@ TEST(Memory, AWorkBufferComesFromOperatorNewWhereMallocFails) {
   EXPECT_TRUE(life.frame == frame && life.picture == picture);
 }
 
+// Where a raster's lines lie, and at what size, with the compressed format it goes with.
+struct FrameCase {
+  std::string_view pixels;
+  DF_SignalStandard_t standard;
+  uint32_t megabits;
+  DF_BufferFieldOrder_t order;
+  DF_RasterGeometryType_t geometry;
+  DF_Resolution_t resolution = DF_Resolution_t::kFull;
+  bool bt709 = false;
+};
+
+// Each pixel format in both standards; among them every field order, geometry and reduced size,
+// and BT.709.
+constexpr auto kFrameCases = [] {
+  using enum DF_BufferFieldOrder_t;
+  using enum DF_RasterGeometryType_t;
+  using enum DF_Resolution_t;
+  using enum DF_SignalStandard_t;
+  return std::to_array<FrameCase>({
+      {"uyvy", k625, 50, kInterleaved, kActive},
+      {"yuyv", k525, 30, kInterleavedMapped, kWithOffsetLines},
+      {"uyvy", k525, 40, kFirstThenSecond, kCoded},
+      {"uyvy", k625, 30, kFirstFieldOnly, kActive},
+      {"yuyv", k525, 50, kSecondFieldOnly, kWithOffsetLines, kHalf},
+      {"uyvy", k625, 40, kFirstFieldOnly, kCoded, kQuarter},
+      {"yuyv", k625, 50, kSecondFieldOnly, kActive, kHalf, true},
+      {"uyvy", k525, 30, kFirstFieldOnly, kCoded, kQuarter, true},
+      {"uyvy-8+2", k625, 40, kSecondThenFirst, kWithOffsetLines},
+      {"yuyv-8+2", k525, 50, kInterleaved, kCoded, kFull, true},
+      {"uyvy-8+2", k525, 30, kInterleaved, kActive},
+      {"uyvy-10.6", k625, 30, kInterleaved, kActive},
+      {"yuyv-10.6", k525, 50, kSecondThenFirst, kWithOffsetLines},
+      {"uyvy-10.6", k525, 40, kFirstFieldOnly, kCoded},
+      {"uyvy-2.14", k625, 50, kFirstThenSecond, kActive},
+      {"yuyv-2.14", k525, 40, kInterleavedMapped, kActive, kFull, true},
+      {"uyvy-2.14", k525, 30, kSecondThenFirst, kCoded},
+      {"uyvy-float", k625, 40, kInterleaved, kActive},
+      {"yuyv-float", k525, 30, kSecondThenFirst, kWithOffsetLines},
+      {"uyvy-float", k525, 50, kSecondFieldOnly, kCoded},
+      {"v210", k625, 30, kFirstThenSecond, kWithOffsetLines},
+      {"v210", k525, 50, kInterleaved, kCoded},
+      {"v210", k625, 40, kSecondFieldOnly, kActive, kFull, true},
+      {"v210", k525, 30, kInterleavedMapped, kActive},
+      {"bgra", k625, 50, kInterleaved, kCoded},
+      {"argb", k525, 40, kFirstThenSecond, kWithOffsetLines},
+      {"bgra", k525, 30, kSecondFieldOnly, kActive},
+      {"argb", k625, 40, kFirstFieldOnly, kWithOffsetLines},
+      {"bgra-16", k525, 50, kInterleavedMapped, kWithOffsetLines},
+      {"argb-16", k625, 30, kSecondThenFirst, kCoded},
+      {"bgra-10.6", k625, 40, kInterleaved, kActive},
+      {"argb-10.6", k525, 30, kSecondThenFirst, kWithOffsetLines},
+      {"bgra-2.14", k525, 50, kFirstThenSecond, kCoded},
+      {"argb-2.14", k625, 30, kInterleaved, kWithOffsetLines},
+  });
+}();
+
+RasterFormat_t RasterOf(const FrameCase& frames) {
+  RasterFormat_t raster = NamedRaster(frames.pixels, frames.standard);
+  raster.bufferFieldOrder = frames.order;
+  raster.rasterGeometry = frames.geometry;
+  raster.resolution = frames.resolution;
+  if (frames.bt709) raster.colorSpace = DF_ColorSpace_t::kYCbCr709;
+  return raster;
+}
+
+const CompInfo_t& FormatOf(const FrameCase& frames) {
+  return *std::ranges::find_if(CompInfoTable, [&](const CompInfo_t& format) {
+    return format.signalStandard == frames.standard &&
+           format.bitRate == frames.megabits * 1'000'000;
+  });
+}
+
+// The codec encodes whole frames of BT.601 or RGB alone; the other rows decode what the pixel
+// format's plainest raster encodes.
+RasterFormat_t EncodedRasterOf(const FrameCase& frames) {
+  const bool encodes =
+      !HasOneField(frames.order) && frames.resolution == DF_Resolution_t::kFull && !frames.bt709;
+  return encodes ? RasterOf(frames) : NamedRaster(frames.pixels, frames.standard);
+}
+
+// The plug-in takes its code path from what the processor reports, and the SIMD classes take
+// their forms from the instruction set.
+struct CodePathForm {
+  const char* name;
+  bool simd;
+  InstructionSet instructions;
+};
+constexpr CodePathForm kCodePathForms[] = {{"portable", false, InstructionSet::kSse2},
+                                           {"SSE2", true, InstructionSet::kSse2},
+                                           {"AVX2", true, InstructionSet::kAvx2}};
+
+class ReportedProcessor {
+ public:
+  explicit ReportedProcessor(const CodePathForm& form) : limit(form.instructions) {
+    DetectCpuFeatures();
+    CpuHasSimd = form.simd;
+  }
+  ~ReportedProcessor() { CpuHasSimd = true; }
+
+ private:
+  InstructionSetLimit limit;
+};
+
 TEST(Memory, AComponentTakesUnder8MBAndNothingForAFrame) {
   StandInHost host;
   const RunningPlugin plugin(host, LinkedEntryPoints());
-  const CompInfo_t& format = *FindCompressedFormat(kCompressionIdImx50, DF_SignalStandard_t::k625);
-  for (const PixelFormat& pixels : PixelFormatTable) {
-    // Mapped lines take a work buffer as well.
-    const RasterFormat_t raster = NamedRaster(pixels.name, format.signalStandard);
-    Bytes picture(ShapeOf(raster, format).bytes), frame(format.frameSize);
-    SCOPED_TRACE(pixels.name);
+  for (const CodePathForm& form : kCodePathForms) {
+    const ReportedProcessor processor(form);
+    ASSERT_EQ(BestCodePath(), form.simd ? CodePath::kSimd : CodePath::kPortable);
+    for (const FrameCase& frames : kFrameCases) {
+      const RasterFormat_t raster = RasterOf(frames), source = EncodedRasterOf(frames);
+      const CompInfo_t& format = FormatOf(frames);
+      const Bytes picture = Slopes(ShapeOf(source, format).bytes);
+      Bytes frame(format.frameSize), decoded(ShapeOf(raster, format).bytes);
+      SCOPED_TRACE(testing::Message() << form.name << ", row " << &frames - kFrameCases.data()
+                                      << ", " << frames.pixels);
 
-    g_heap = {};
-    Session session(plugin);
-    const auto requestsFor = [&](const Bytes& input, Bytes& output) {
-      const int64_t before = g_heap.requests;
-      EXPECT_EQ(session.Process(input, output), CM_ERR_NONE);
-      return g_heap.requests - before;
-    };
-    ASSERT_EQ(session.ConfigureEncode(raster, format), CM_ERR_NONE);
-    EXPECT_EQ(requestsFor(picture, frame) + requestsFor(picture, frame), 0);
-    ASSERT_EQ(session.ConfigureDecode(raster, format), CM_ERR_NONE);
-    EXPECT_EQ(requestsFor(frame, picture) + requestsFor(frame, picture), 0);
-    EXPECT_GT(g_heap.peakBytes, std::ssize(picture));
-    EXPECT_LT(g_heap.peakBytes, 8'000'000);
+      g_heap = {};
+      Session session(plugin);
+      const auto requestsFor = [&](const Bytes& input, Bytes& output) {
+        const int64_t before = g_heap.requests;
+        EXPECT_EQ(session.Process(input, output), CM_ERR_NONE);
+        return g_heap.requests - before;
+      };
+      ASSERT_EQ(session.ConfigureEncode(source, format), CM_ERR_NONE);
+      EXPECT_EQ(requestsFor(picture, frame) + requestsFor(picture, frame), 0);
+      ASSERT_EQ(session.ConfigureDecode(raster, format), CM_ERR_NONE);
+      EXPECT_EQ(requestsFor(frame, decoded) + requestsFor(frame, decoded), 0);
+      // A raster without all the coded lines takes a work buffer that holds them.
+      if (frames.geometry != DF_RasterGeometryType_t::kCoded) {
+        EXPECT_GT(g_heap.peakBytes, std::ssize(decoded));
+      }
+      EXPECT_LT(g_heap.peakBytes, 8'000'000);
+    }
   }
 }
 
