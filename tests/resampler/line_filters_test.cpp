@@ -9,29 +9,7 @@
 #include "resampler/quality_poly_line.h"
 #include "tests/support/guarded_buffer.h"
 #include "tests/support/random.h"
-
-namespace imx::test {
-namespace {
-
-// While `watched`, malloc counts its calls, and fails them if `refused` is set as well.
-struct WatchedMalloc {
-  bool watched = false;
-  bool refused = false;
-  int calls = 0;
-};
-WatchedMalloc g_malloc;
-
-}  // namespace
-}  // namespace imx::test
-
-// The test is linked with --wrap=malloc.
-extern "C" void* __real_malloc(size_t size);
-extern "C" void* __wrap_malloc(size_t size) {
-  using imx::test::g_malloc;
-  if (!g_malloc.watched) return __real_malloc(size);
-  ++g_malloc.calls;
-  return g_malloc.refused ? nullptr : __real_malloc(size);
-}
+#include "tests/support/watched_heap.h"
 
 namespace imx::test {
 namespace {
@@ -343,12 +321,12 @@ constexpr AnyFilter kEveryLineFilter[] = {
 
 struct Filtered {
   uint32_t result;
-  int mallocs;
+  int requests;
   std::vector<uint8_t> source;
   std::vector<uint8_t> output;
 };
 
-// Runs `filter` on `line`, with malloc watched and perhaps refused.
+// Runs `filter` on `line`, with the heap watched and perhaps refused.
 Filtered FilterWatched(CResampler& resampler, const AnyFilter& filter, LineComponent component,
                        const Line& line, bool refused) {
   const size_t sampleBytes = filter.words ? sizeof(int16_t) : 1;
@@ -358,10 +336,12 @@ Filtered FilterWatched(CResampler& resampler, const AnyFilter& filter, LineCompo
     if (filter.words) source.Data<int16_t>()[i] = static_cast<int16_t>(line[i]);
     if (!filter.words) source.Data()[i] = static_cast<uint8_t>(line[i]);
   }
-  g_malloc = {.watched = true, .refused = refused};
+  g_heap = {};
+  if (refused) g_heap = {.firstRefused = 1, .lastRefused = INT64_MAX};
   const uint32_t result = filter.run(resampler, source.Data(), output.Data(), component);
-  g_malloc.watched = false;
-  return {result, g_malloc.calls, source.Copy(), output.Copy()};
+  const auto requests = static_cast<int>(g_heap.requests);
+  g_heap = {};
+  return {result, requests, source.Copy(), output.Copy()};
 }
 
 // Expects `filter` to ask the heap for nothing, and to give the same bytes when it is refused.
@@ -370,7 +350,7 @@ void ExpectNoHeapNeeded(CResampler& resampler, const AnyFilter& filter, LineComp
   const Filtered open = FilterWatched(resampler, filter, component, line, false);
   const Filtered refused = FilterWatched(resampler, filter, component, line, true);
   EXPECT_EQ(open.result, 0u);
-  EXPECT_EQ(open.mallocs, 0);
+  EXPECT_EQ(open.requests, 0);
   EXPECT_EQ(refused.result, 0u);
   EXPECT_EQ(refused.source, open.source);
   EXPECT_EQ(refused.output, open.output);
@@ -396,8 +376,8 @@ TEST(LineFilters, NeedNoHeapButForThePortableFourfoldWindow) {
           }
           const Filtered open = FilterWatched(*resampler, filter, component, line, false);
           const Filtered refused = FilterWatched(*resampler, filter, component, line, true);
-          EXPECT_EQ(std::tuple(open.result, open.mallocs), std::tuple(0u, 1));
-          EXPECT_EQ(std::tuple(refused.result, refused.mallocs), std::tuple(3u, 1));
+          EXPECT_EQ(std::tuple(open.result, open.requests), std::tuple(0u, 1));
+          EXPECT_EQ(std::tuple(refused.result, refused.requests), std::tuple(3u, 1));
           EXPECT_EQ(refused.output,
                     std::vector<uint8_t>(refused.output.size(), GuardedBuffer::kUntouched));
         }
