@@ -38,7 +38,7 @@ void MacroblockWalk::Pad(PadRule rule) {
   const int inPicture = kMacroblockSize - std::min<int>(format.lineOffset, kMacroblockSize);
   rows[0] = std::min(inPicture, kBlockSize);
   rows[1] = inPicture - rows[0];
-  secondHalfRows411 = call.params->wideMacroblock ? rows[1] : rows[0];
+  secondHalfRows411 = square411 ? rows[1] : rows[0];
 
   if (rule == PadRule::kUpperHalfOfFrame && format.framePicture) {
     rows[1] = 0;

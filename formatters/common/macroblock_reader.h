@@ -88,7 +88,8 @@ class MacroblockWalk {
         limits(SampleLimits::Of(
             formatter, rules.anyBitDepth ? formatter.bitDepth : SimdBitDepth(formatter.bitDepth),
             !rules.honoursOption || readCall.params->option == 0)),
-        rgbBlocks(rules.rgbBlocks) {
+        rgbBlocks(rules.rgbBlocks),
+        square411(IsSquare411(*readCall.params)) {
     if (call.params->mode != 0 && format.lineOffset != 0) Pad(rules.pad);
   }
 
@@ -109,6 +110,12 @@ class MacroblockWalk {
 
  private:
   using ChromaSamples = std::array<int16_t, kBlockSize>;
+
+  // The 4:1:1 layout is the whole word that begins at wideMacroblock, twoBitPlane being its second
+  // byte; the rest of it is padding, which no caller can set.
+  static bool IsSquare411(const MacroblockParams_t& params) {
+    return params.wideMacroblock != 0 || params.twoBitPlane != 0;
+  }
 
   void Pad(PadRule rule);
 
@@ -157,14 +164,13 @@ class MacroblockWalk {
   // The second sixteen pixels of a block row lie beside the first, or eight lines below them.
   template <class RowReader>
   void Read411(RowReader& reader, size_t k, int16_t* blocks) const {
-    const bool square = call.params->wideMacroblock != 0;
-    const size_t x = k * (square ? 1 : 2) * kMacroblockSize;
+    const size_t x = k * (square411 ? 1 : 2) * kMacroblockSize;
     ChromaSamples cb, cr;
     for (size_t row = 0; row < rows[0]; ++row) {
       const bool whole = row < secondHalfRows411;
       for (size_t half = 0; half < (whole ? 2 : 1); ++half) {
-        const RowPlace place = square ? RowPlace{row + half * kBlockSize, x, half == 1}
-                                      : RowPlace{row, x + half * kMacroblockSize, half == 1};
+        const RowPlace place = square411 ? RowPlace{row + half * kBlockSize, x, half == 1}
+                                         : RowPlace{row, x + half * kMacroblockSize, half == 1};
         const BlockRow out = SixBlockRow(blocks, half, row, row);
         reader.Read(place, {out.left, out.right, cb.data(), cr.data()});
         if (!whole && loneHalfKeepsItsChroma411) {
@@ -184,6 +190,7 @@ class MacroblockWalk {
   const ReadCall& call;
   SampleLimits limits;
   bool rgbBlocks;
+  bool square411;  // the second sixteen pixels of a 4:1:1 block row lie below the first
   std::array<size_t, 2> rows{kBlockSize, kBlockSize};  // to convert, in the upper and lower half
   size_t secondHalfRows411 = kBlockSize;  // the 4:1:1 rows that get their second sixteen pixels
   bool loneHalfKeepsItsChroma411 = false;

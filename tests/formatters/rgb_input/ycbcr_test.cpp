@@ -218,6 +218,24 @@ TEST(RgbToYCbCr, OnlyThePortableFilterCrossesTheMiddleOfA411Row) {
   });
 }
 
+// The layout is the whole word that begins at wideMacroblock: its second byte alone sets it too.
+TEST(RgbToYCbCr, TakeA411MacroblockSquareByEitherByteOfItsLayoutWord) {
+  Random random;
+  ForEachReader(false, [&](const RgbReader& reader) {
+    FormatterInfo_t info = RgbInfo(32, 16);
+    info.sourceFormat = DF_ChromaSubSampling_t::k411;
+    const auto pixels = RandomPixels(reader.type, 32 * 16, random);
+    MacroblockParams_t params;
+    const Samples wide = reader.Read(info, pixels, 384, params);
+    params.wideMacroblock = 1;
+    const Samples square = reader.Read(info, pixels, 384, params);
+    params.wideMacroblock = 0;
+    params.twoBitPlane = true;
+    EXPECT_EQ(reader.Read(info, pixels, 384, params), square);
+    EXPECT_NE(square, wide);
+  });
+}
+
 TEST(RgbToYCbCr, PadsAndShiftsByItsOwnRules) {
   ForEachReader(false, [&](const RgbReader& reader) {
     FormatterInfo_t info = RgbInfo();

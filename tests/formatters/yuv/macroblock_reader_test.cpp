@@ -184,6 +184,11 @@ TEST(YCbCrReaders, FillFourAndSixBlockMacroblocks) {
       EXPECT_EQ(reader.Read(info, params, 2, 768), wide) << order;
       params.wideMacroblock = 1;
       EXPECT_EQ(reader.Read(info, params, 2, 768), square) << order;
+      // The layout is the whole word that begins at wideMacroblock.
+      params.wideMacroblock = 0;
+      params.twoBitPlane = true;
+      EXPECT_EQ(reader.Read(info, params, 2, 768), square) << order;
+      params.twoBitPlane = false;
     }
   });
 }
