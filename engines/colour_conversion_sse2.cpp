@@ -79,7 +79,7 @@ void ConvertBlocks(const Formatter& format, const uint16_t* source, uint16_t* de
   // A quarter-size block fills only half a vector. A reduced block that holds one field has twice
   // the rows.
   size_t entries = !kReduced ? kBlockEntries : kSize == DF_Resolution_t::kHalf ? 16 : 8;
-  if (kReduced && (fieldDct || !format.framePicture)) entries *= 2;
+  if (kReduced && (fieldDct || !format.HasFrameMacroblocks())) entries *= 2;
 
   // A one-field raster takes one half of a field-DCT macroblock. At full size that is always the
   // upper half as seen from `source`, and what lies beyond it need not exist.

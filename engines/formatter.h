@@ -34,6 +34,15 @@ class Formatter : public RasterDescription {
     return blockOrder == kUpperCrCbAlias || blockOrder == kUpperCrCb || blockOrder == kUpperCbCr;
   }
 
+  // Whether a macroblock's lines alternate between the fields. The macroblock operations take only
+  // a framePicture of 1 for it; the line operations, and the writers into a raster that stores the
+  // first field first, any value but 0.
+  bool HasFrameMacroblocks() const { return framePicture == 1; }
+  bool HasFrameLines() const { return framePicture != 0; }
+
+  bool UsesBt601() const { return rgbMatrix601 != 0; }
+  bool FiltersChroma() const { return tentFilter != 0; }
+
   // Whether a 4:2:2 pixel pair is Cb Y0 Cr Y1. Every other order is taken as Y0 Cb Y1 Cr.
   bool IsChromaFirst() const { return componentOrder == DF_ColorComponentOrder_t::kUyvy; }
 

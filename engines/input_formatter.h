@@ -31,14 +31,16 @@ class CDCTInputFormatter : public Formatter {
   }
 
   // The lines that a call reads, in a raster that holds both fields. Those of a field picture
-  // stay within their field.
-  FieldWalk WalkFields(size_t pitch, size_t secondField) const {
+  // stay within their field; whether the picture is a frame, the call's rule for framePicture says.
+  FieldWalk WalkFields(size_t pitch, size_t secondField, bool frame) const {
     const FieldLayout layout = LayoutOf(fieldOrder);
-    if (framePicture) return FieldWalk::Of(layout, pitch, secondField);
+    if (frame) return FieldWalk::Of(layout, pitch, secondField);
     const size_t lineStep = layout == FieldLayout::kInterleaved ? 2 * pitch : pitch;
     return {0, lineStep, 2 * lineStep};
   }
-  FieldWalk WalkFields(size_t pitch) const { return WalkFields(pitch, SecondFieldStart(pitch)); }
+  FieldWalk WalkFields(size_t pitch, bool frame) const {
+    return WalkFields(pitch, SecondFieldStart(pitch), frame);
+  }
 
   bool initialised = false;
 };

@@ -52,7 +52,7 @@ int32_t CDCTOutputFormatter::SetupGeometry(const MacroblockParams_t& params, uin
   if (layout == FieldLayout::kInterleaved) {
     secondFieldBytes = 0;
     lineDivisor = 1;
-    rowMultiplier = params.fieldDct || !framePicture ? 2 : 1;
+    rowMultiplier = params.fieldDct || !HasFrameMacroblocks() ? 2 : 1;
   } else if (HasOneField(fieldOrder)) {
     SetupOneField(params.fieldDct);
   } else if (HasSeparateFields(fieldOrder)) {
@@ -60,7 +60,9 @@ int32_t CDCTOutputFormatter::SetupGeometry(const MacroblockParams_t& params, uin
       upperFieldSelect = oddFirst;
       lowerFieldSelect = !oddFirst;
       lineDivisor = 1;
-    } else if (!framePicture) {
+    } else if (oddFirst ? !HasFrameMacroblocks() : !HasFrameLines()) {
+      // Written as fields: a raster that stores the first field first takes any framePicture but
+      // 0 for a frame picture, the other only 1.
       secondFieldBytes = 0;
       parityAddend = 1;
       lineDivisor = 1;
@@ -81,7 +83,7 @@ int32_t CDCTOutputFormatter::SetupGeometry(const MacroblockParams_t& params, uin
 void CDCTOutputFormatter::SetupOneField(bool fieldDct) {
   const uint16_t divisor = SizeDivisor(resolution);
   const bool secondField = LayoutOf(fieldOrder) == FieldLayout::kOddOnly;
-  const bool blocksHoldOneField = fieldDct || !framePicture;
+  const bool blocksHoldOneField = fieldDct || !HasFrameMacroblocks();
   secondFieldBytes = 0;
   if (fieldDct) lowerLines = 0;
 

@@ -151,7 +151,7 @@ class CDCTOutputFormatter : public Formatter, public LineGeometry {
   struct PlanInputs {
     DF_BufferFieldOrder_t fieldOrder;
     DF_Resolution_t resolution;
-    bool framePicture;
+    uint32_t framePicture;
     BlockOrderCode blockOrder;
     uint16_t codedWidth;
     uint16_t codedHeight;

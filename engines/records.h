@@ -34,18 +34,19 @@ struct RasterDescription {
   uint16_t codedWidth = 0;
   uint16_t mbRows = 0;
   uint16_t mbColumns = 0;
-  uint16_t lineOffset = 0;   // lines of a partial macroblock that lie below the picture
-  bool framePicture = true;  // a macroblock's lines alternate between the fields
+  uint16_t lineOffset = 0;    // lines of a partial macroblock that lie below the picture
+  uint32_t framePicture = 1;  // a macroblock's lines alternate between the fields
   BlockOrderCode blockOrder{};
 
-  bool colourConversion = false;  // re-matrix YCbCr output into colourSpace
-  bool rgbMatrix601 = false;      // RGB converts by BT.601, not BT.709
-  bool tentFilter = false;        // RGB input filters chroma [1 2 1] / 4 before halving it
+  // The flags are whole words; Formatter says how each operation reads them.
+  uint32_t colourConversion = 0;  // re-matrix YCbCr output into colourSpace
+  uint32_t rgbMatrix601 = 0;      // RGB converts by BT.601, not BT.709
+  uint32_t tentFilter = 0;        // RGB input filters chroma [1 2 1] / 4 before halving it
 
   // For the line operations alone.
   uint16_t rgbMatrixSet = 0;  // 0 to 8: the coefficients of the semi-planar RGB packers
   LineSampleSize lineSampleSize = LineSampleSize::kUnset;
-  bool fieldPlanes = false;        // an unpacked plane holds one field
+  uint32_t fieldPlanes = 0;        // an unpacked plane holds one field
   uint32_t semiPlanarRowStep = 0;  // 1 = consecutive source rows; otherwise every second one
 };
 

@@ -212,19 +212,21 @@ std::unique_ptr<CInverseDCT> CFormatterFactory::CreateIDCT10(DF_Resolution_t res
 
 std::unique_ptr<CDCTInputFormatter> CFormatterFactory::CreateInputFormatter(
     DF_ComponentType_t type, DF_ColorSpace_t space) const {
-  return Make(InputFormatterTable, rgbBlocks ? kRgbBlocks : kPlain, RasterOf(space), type,
+  return Make(InputFormatterTable, rgbBlocks != 0 ? kRgbBlocks : kPlain, RasterOf(space), type,
               usePortable);
 }
 
 std::unique_ptr<CDCTOutputFormatter> CFormatterFactory::CreateOutputFormatter(
-    DF_ComponentType_t type, DF_Resolution_t resolution, bool tenBitInput,
+    DF_ComponentType_t type, DF_Resolution_t resolution, uint32_t tenBitInput,
     DF_ColorSpace_t space) const {
-  if (rgbBlocks || (tenBitInput && resolution != DF_Resolution_t::kFull)) {
+  const bool blocks = rgbBlocks != 0;
+  const bool tenBitLines = tenBitInput != 0;
+  if (blocks || (tenBitLines && resolution != DF_Resolution_t::kFull)) {
     // These two take every colour space but RGB for YCbCr.
-    return Make(OutputFormatterTable, rgbBlocks ? kRgbBlocks : kReducedTenBitLines,
+    return Make(OutputFormatterTable, blocks ? kRgbBlocks : kReducedTenBitLines,
                 RasterOf(space).value_or(kYCbCr), type, usePortable);
   }
-  return Make(OutputFormatterTable, tenBitInput ? kTenBitLines : kPlain, RasterOf(space), type,
+  return Make(OutputFormatterTable, tenBitLines ? kTenBitLines : kPlain, RasterOf(space), type,
               usePortable);
 }
 

@@ -29,10 +29,10 @@ class CFormatterFactory {
   std::unique_ptr<CDCTInputFormatter> CreateInputFormatter(DF_ComponentType_t type,
                                                            DF_ColorSpace_t space) const;
 
-  // With `tenBitInput`, a formatter whose PackLines takes 10-bit lines.
+  // With `tenBitInput` not 0, a formatter whose PackLines takes 10-bit lines.
   std::unique_ptr<CDCTOutputFormatter> CreateOutputFormatter(DF_ComponentType_t type,
                                                              DF_Resolution_t resolution,
-                                                             bool tenBitInput,
+                                                             uint32_t tenBitInput,
                                                              DF_ColorSpace_t space) const;
 
   // A quality resampler for kQualityResampler; a draft one for every other value.
@@ -41,7 +41,7 @@ class CFormatterFactory {
 
   uint32_t version = 1;
   uint32_t usePortable;
-  bool rgbBlocks = false;  // make the formatters whose macroblocks are twelve RGB blocks
+  uint32_t rgbBlocks = 0;  // not 0: make the formatters whose macroblocks are twelve RGB blocks
 };
 
 }  // namespace imx

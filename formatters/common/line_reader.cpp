@@ -43,8 +43,9 @@ struct UnpackedLineBuffer {
   UnpackedLineBuffer(void* planes, const RasterDescription& format, bool fixed, bool halfChroma)
       : start(static_cast<uint8_t*>(planes)),
         width(format.codedWidth),
-        lumaRows(fixed ? format.codedHeight
-                       : format.codedHeight / (format.fieldPlanes ? 2 : 1) + format.lineOffset),
+        lumaRows(fixed
+                     ? format.codedHeight
+                     : format.codedHeight / (format.fieldPlanes != 0 ? 2 : 1) + format.lineOffset),
         chromaRows(halfChroma ? lumaRows / 2 : lumaRows) {}
 
   size_t Luma(size_t row, size_t x) const { return row * width + x; }
@@ -67,7 +68,8 @@ class PlaneFiller {
         bytes(HasByteLines(formatter, rules)),
         halfChroma(bytes && Is420(formatter)),
         pairNeighbours(rules.framesPairNeighbours && IsFrameOrder(formatter.fieldOrder)),
-        fieldRule(bytes && formatter.fieldPlanes ? rules.fieldPlanes : FieldPlaneRule::kEveryLine),
+        fieldRule(bytes && formatter.fieldPlanes != 0 ? rules.fieldPlanes
+                                                      : FieldPlaneRule::kEveryLine),
         firstLine(call.firstLine),
         lines(LinesToConvert(call, bytes)),
         planes(call.planes, formatter, rules.fixedPlanes, halfChroma) {}
@@ -186,7 +188,7 @@ int32_t CheckLines(CDCTInputFormatter& formatter, const LineCall& call, const Li
   if (result != status::kOk) return result;
 
   const size_t pitch = formatter.InputPitch(packedRowBytes);
-  formatter.rowPitch = formatter.framePicture ? pitch : 2 * pitch;
+  formatter.rowPitch = formatter.HasFrameLines() ? pitch : 2 * pitch;
   if (const int32_t refusal = CheckPlanes(formatter, rules)) return refusal;
   return call.firstLine % 2 != 0 || formatter.codedWidth % 2 != 0 ? status::kOddCount : status::kOk;
 }

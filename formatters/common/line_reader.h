@@ -63,7 +63,7 @@ int32_t ReadLines(CDCTInputFormatter& formatter, const LineCall& call, const Lin
 
   // A line starts at bit phase 0, whatever the parameters say. Readers only read the second plane.
   const MacroblockParams_t rowStart{.secondPlane = const_cast<uint8_t*>(call.secondPlane)};
-  RowReader reader(formatter, {call.source, nullptr, 1, &rowStart},
+  RowReader reader(formatter, {call.source, nullptr, 1, &rowStart, true},
                    LineReaderLimits(formatter, call, rules));
   return FillPlanes(formatter, call, rules, [&reader](const RowPlace& place, const BlockRow& out) {
     reader.Read(place, out);

@@ -40,7 +40,7 @@ void MacroblockWalk::Pad(PadRule rule) {
   rows[1] = inPicture - rows[0];
   secondHalfRows411 = square411 ? rows[1] : rows[0];
 
-  if (rule == PadRule::kUpperHalfOfFrame && format.framePicture) {
+  if (rule == PadRule::kUpperHalfOfFrame && format.HasFrameMacroblocks()) {
     rows[1] = 0;
   } else if (rule == PadRule::kWholePairs) {
     rows[1] -= rows[1] % 2;

@@ -17,7 +17,13 @@ struct ReadCall {
   int16_t* blocks;
   uint32_t count;
   const MacroblockParams_t* params;
+  bool unpacksLines = false;  // for UnpackLines, which reads framePicture by its own rule
 };
+
+// Whether the macroblocks, or the lines, of a call alternate between the fields.
+inline bool ReadsFrame(const CDCTInputFormatter& formatter, const ReadCall& call) {
+  return call.unpacksLines ? formatter.HasFrameLines() : formatter.HasFrameMacroblocks();
+}
 
 // Which of a partial macroblock's rows inside the picture are converted; the rest is padding.
 enum class PadRule {

@@ -48,8 +48,9 @@ struct LinePacker {
   bool setsRowPitch = false;
 
   // PackFieldBytes, 4:2:2.
-  bool singleLineAsGiven = false;  // `first` does not move the source of a call for one line
-  Widen widenTail = nullptr;       // see RowPixels
+  bool singleLineAsGiven = false;    // `first` does not move the source of a call for one line
+  Widen widenTail = nullptr;         // see RowPixels
+  bool rematrixesOnOneOnly = false;  // only a colourConversion of 1 starts the line kernel
 
   // PackSemiPlanarBytes: every call is taken to reach both edges of the picture.
   bool closedEdges = false;

@@ -36,6 +36,7 @@ int32_t PackField422(CYCbCrOutputFormatter& formatter, const PlanarCall& call,
     return status::kOddCount;
   }
   packing.pixels.widenTail = packer.widenTail;
+  if (packer.rematrixesOnOneOnly && formatter.colourConversion != 1) packing.pixels.matrix.reset();
   return packing.Run(plan, packing.SteppedRows(), [&](RowPixels& row) {
     // For an odd width the line kernel would read one chroma sample more than a line has.
     if (row.matrix && formatter.codedWidth % 2 == 0) ConvertIntoLineBuffers(formatter, row);

@@ -24,7 +24,7 @@ YCbCrPacking::YCbCrPacking(const CDCTOutputFormatter& format, const PackerCall<L
       origin{static_cast<uint8_t*>(call.destination), format.IsChromaFirst()},
       formatter(format),
       packer(rules) {
-  if (format.colourConversion && rules.samples.rematrixes) {
+  if (format.colourConversion != 0 && rules.samples.rematrixes) {
     pixels.matrix.emplace(format.colourSpace);
   }
   if (rules.raster.twoBitPlane) {

@@ -16,11 +16,14 @@ namespace imx {
 template <class Format>
 class SourceRows {
  public:
-  SourceRows(CDCTInputFormatter& formatter, const SourceRow& firstRow) : origin(firstRow) {
+  SourceRows(CDCTInputFormatter& formatter, const SourceRow& firstRow, bool frame)
+      : origin(firstRow) {
     const size_t pitch = formatter.InputPitch(PackedRowBytes<Format>(formatter.codedWidth));
     const size_t secondField = formatter.SecondFieldStart(pitch, Format::kTwoBitPlane);
-    walk = formatter.WalkFields(pitch, secondField);
-    if constexpr (Format::kTwoBitPlane) lowBitsWalk = formatter.WalkFields(pitch / 4, secondField);
+    walk = formatter.WalkFields(pitch, secondField, frame);
+    if constexpr (Format::kTwoBitPlane) {
+      lowBitsWalk = formatter.WalkFields(pitch / 4, secondField, frame);
+    }
     formatter.samplesPerPixel = Format::kV210 ? 1 : 2;
   }
 
@@ -29,7 +32,8 @@ class SourceRows {
       : SourceRows(formatter,
                    SourceRow{static_cast<const uint8_t*>(call.source), formatter.IsChromaFirst(),
                              call.params->secondPlane,
-                             call.count > 1 ? 0 : SlotOfPhase(call.params->inputBitPhase)}) {}
+                             call.count > 1 ? 0 : SlotOfPhase(call.params->inputBitPhase)},
+                   ReadsFrame(formatter, call)) {}
 
   IMX_INLINE SourceRow operator[](size_t line) const {
     SourceRow row = origin;

@@ -105,7 +105,7 @@ int32_t PrepareBlocks(CYCbCrOutputFormatter& formatter, const WriteCall& call,
     if (const int32_t result = RunChromaPrepass(formatter, call, *rules.prepass)) return result;
   }
   // One at a time: four-block macroblocks lie closer for the kernel than for a writer.
-  for (size_t k = 0; formatter.colourConversion && k < call.count; ++k) {
+  for (size_t k = 0; formatter.colourConversion != 0 && k < call.count; ++k) {
     uint16_t* blocks = call.blocks + k * kMacroblockEntries;
     formatter.optConversion.ConvertBlocks10(blocks, blocks, 1, call.params);
   }
@@ -161,7 +161,7 @@ int32_t WriteRgbBlockPairs(CDCTOutputFormatter& formatter, const WriteCall& call
   }
 
   constexpr int32_t kCentre = 1 << (kBits - 1);
-  const RgbToYCbCrMatrix& matrix = RgbToYCbCrMatrixTable[formatter.rgbMatrix601];
+  const RgbToYCbCrMatrix& matrix = RgbToYCbCrMatrixTable[formatter.UsesBt601()];
   const auto toCode = [](int32_t sample) { return kBits == 8 ? sample >> 6 : Code16(sample); };
   const auto limit = [](int32_t code) { return std::clamp(code, 0, 2 * kCentre - 1); };
   ForEachTargetRow<Format, RgbBlockLine>(
@@ -187,7 +187,7 @@ int32_t WriteRgbBlockLanes(CDCTOutputFormatter& formatter, const WriteCall& call
   if (const int32_t result = CheckYCbCrWrite<Format>(formatter, call, rules.sizes)) return result;
   if (formatter.blockOrder != BlockOrderCode::kRgb) return status::kNotSupported;
 
-  const RgbToYCbCrMatrix& matrix = RgbToYCbCrMatrixTable[formatter.rgbMatrix601];
+  const RgbToYCbCrMatrix& matrix = RgbToYCbCrMatrixTable[formatter.UsesBt601()];
   StoreEachLine<Format, RgbBlockLine>(
       formatter, call, rules, [&]<int kPixels>(const RgbBlockLine& line) {
         const RgbLanes left = line.Lanes<kPixels>(false).Map(Code16);

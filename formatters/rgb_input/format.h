@@ -66,10 +66,11 @@ RgbPixel LoadRgbPixel(const uint8_t* pixel, const ComponentOffsets& offsets, Con
 // Finds pixels in a raster that holds both fields.
 class RgbSourceRows {
  public:
-  RgbSourceRows(const CDCTInputFormatter& formatter, const void* source, size_t bytesPerPixel)
-      : origin(static_cast<const uint8_t*>(source)),
+  RgbSourceRows(const CDCTInputFormatter& formatter, const ReadCall& call, size_t bytesPerPixel)
+      : origin(static_cast<const uint8_t*>(call.source)),
         pixelBytes(bytesPerPixel),
-        walk(formatter.WalkFields(formatter.InputPitch(formatter.codedWidth * pixelBytes))) {}
+        walk(formatter.WalkFields(formatter.InputPitch(formatter.codedWidth * pixelBytes),
+                                  ReadsFrame(formatter, call))) {}
 
   IMX_INLINE const uint8_t* operator[](const RowPlace& place) const {
     return origin + walk.Offset(place.line) + place.x * pixelBytes;

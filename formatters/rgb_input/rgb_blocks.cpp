@@ -59,7 +59,7 @@ int32_t ReadRgbBlocks(CDCTInputFormatter& formatter, const ReadCall& call,
   if (!reader.simd && formatter.sourceFormat != RgbBlockSampling(*offsets)) {
     return reader.unsupported;
   }
-  const RgbSourceRows rows(formatter, call.source, offsets->Components() * reader.componentBytes);
+  const RgbSourceRows rows(formatter, call, offsets->Components() * reader.componentBytes);
   for (size_t k = 0; k < call.count; ++k) {
     for (size_t block = 0; block < 4; ++block) {
       for (size_t row = 0; row < walk.Rows(block / 2); ++row) {

@@ -30,10 +30,10 @@ class RgbLaneReader {
 
   RgbLaneReader(const CDCTInputFormatter& formatter, const ReadCall& call,
                 const SampleLimits& sampleLimits)
-      : rows(formatter, call.source, kPixelBytes),
+      : rows(formatter, call, kPixelBytes),
         limits(sampleLimits),
-        tentFilter(formatter.tentFilter) {
-    const RgbToYCbCrMatrix& matrix = RgbToYCbCrMatrixTable[formatter.rgbMatrix601];
+        tentFilter(formatter.FiltersChroma()) {
+    const RgbToYCbCrMatrix& matrix = RgbToYCbCrMatrixTable[formatter.UsesBt601()];
     const bool alphaFirst = formatter.componentOrder == DF_ColorComponentOrder_t::kArgb;
     lumaWeights = Arrange(matrix.luma, alphaFirst);
     cbWeights = Arrange(matrix.cb, alphaFirst);

@@ -30,18 +30,18 @@ class RgbPairReader {
 
   RgbPairReader(const CDCTInputFormatter& formatter, const ReadCall& call,
                 const SampleLimits& sampleLimits)
-      : format(formatter), rows(formatter, call.source, kPixelBytes), limits(sampleLimits) {}
+      : format(formatter), rows(formatter, call, kPixelBytes), limits(sampleLimits) {}
 
   void Read(const RowPlace& place, const BlockRow& out) {
     const ComponentOffsets offsets = OffsetsWithAlpha(format.componentOrder).value_or(kBgraOffsets);
     for (size_t x = 0; x < place.pixels; x += 2) {
       std::array<int16_t, 2> y{}, cb{}, cr{};
       kConvertPair(rows[place] + x * kPixelBytes, offsets, y.data(), cb.data(), cr.data(),
-                   format.rgbMatrix601, limits.bitDepth, format.tentFilter);
+                   format.UsesBt601(), limits.bitDepth, format.FiltersChroma());
 
       const auto halve = [&](TentFilter& filter, const std::array<int16_t, 2>& chroma) {
         const int32_t even = limits.LimitChroma(chroma[0]);
-        if (!format.tentFilter) return even;
+        if (!format.FiltersChroma()) return even;
         return filter.Next(even, limits.LimitChroma(chroma[1]), x == 0 && !place.continuesRow);
       };
       const PixelPair pair{limits.LimitLuma(y[0]), limits.LimitLuma(y[1]), halve(cbFilter, cb),

@@ -46,7 +46,7 @@ class Packing {
       : kernel(packer.kernel),
         width(formatter.codedWidth),
         pitch(formatter.OutputPitch(width * packer.pixelBytes)),
-        matrix(YCbCrToRgbMatrixTable[formatter.rgbMatrix601]),
+        matrix(YCbCrToRgbMatrixTable[formatter.UsesBt601()]),
         params(call.params != nullptr ? *call.params : MacroblockParams_t{}),
         destination(static_cast<uint8_t*>(call.destination)),
         offsets(OffsetsWithAlpha(formatter.componentOrder)) {

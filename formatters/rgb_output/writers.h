@@ -94,7 +94,7 @@ int32_t WriteRgbPairs(CDCTOutputFormatter& formatter, const WriteCall& call,
   const ComponentOffsets offsets =
       OffsetsWithAlpha(formatter.componentOrder).value_or(kBgraOffsets);
   formatter.componentPositions = PositionsOf(offsets);
-  const YCbCrToRgbMatrix matrix = YCbCrToRgbMatrixTable[formatter.rgbMatrix601];
+  const YCbCrToRgbMatrix matrix = YCbCrToRgbMatrixTable[formatter.UsesBt601()];
   ForEachRgbLine<Family, YCbCrBlockLine>(
       formatter, call, offsets.Components(), WideRule::kFrameDctOnly,
       [&](const YCbCrBlockLine& line, uint8_t* destination) {

@@ -17,7 +17,7 @@ template <class Family, class V>
 IMX_INLINE void ConvertLines(const Formatter& format, const WriteCall& call, const LinePlan& plan) {
   constexpr size_t kPixelBytes = 4 * sizeof(typename Family::Sample);
   const bool alphaFirst = format.componentOrder == DF_ColorComponentOrder_t::kArgb;
-  const MatrixLanes<V> matrix(YCbCrToRgbMatrixTable[format.rgbMatrix601]);
+  const MatrixLanes<V> matrix(YCbCrToRgbMatrixTable[format.UsesBt601()]);
   auto* const origin = static_cast<uint8_t*>(call.destination);
   ForEachBlockLine<YCbCrBlockLine>(
       format, call, plan, [&](const YCbCrBlockLine& samples, const PlannedLine& line, size_t x) {

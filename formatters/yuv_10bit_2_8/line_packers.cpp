@@ -26,6 +26,7 @@ constexpr LinePacker kSimdBytes{
     .raster = kBothPlanes,
     .samples = {.widen = WidenLegalByte},
     .widenTail = WidenByte,
+    .rematrixesOnOneOnly = true,
 };
 constexpr LinePacker kSimdHighPlane{.raster = kHighPlane, .samples = {.widen = WidenLegalByte}};
 constexpr LinePacker kSimdWords{

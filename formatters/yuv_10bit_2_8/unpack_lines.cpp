@@ -10,7 +10,7 @@ namespace {
 // is found through the parameters.
 template <class RowReader>
 int32_t ReadBothPlanes(CDCTInputFormatter& formatter, LineCall call, const LineRules& rules) {
-  if (call.source && formatter.framePicture) {
+  if (call.source && formatter.HasFrameLines()) {
     const size_t pitch = formatter.InputPitch(RowReader::RowBytes(formatter.codedWidth));
     const size_t rows = formatter.codedHeight / (HasSeparateFields(formatter.fieldOrder) ? 2 : 1);
     call.secondPlane = static_cast<const uint8_t*>(call.source);

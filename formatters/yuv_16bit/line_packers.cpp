@@ -32,12 +32,14 @@ constexpr LinePacker kSimdBytes10_6{
     .samples = {.widen = WidenLegalByte},
     .otherSourceResult = kOtherSource,
     .widenTail = WidenByte,
+    .rematrixesOnOneOnly = true,
 };
 constexpr LinePacker kSimdBytes2_14{
     .raster = PackedRasterOf<YuvUShort2_14>(),
     .samples = {.widen = WidenLegalByte},
     .otherSourceResult = kOtherSource,
     .widenTail = [](int32_t sample) { return LegalCode16(WidenByte(sample)); },
+    .rematrixesOnOneOnly = true,
 };
 // For semi-planar lines, and for planar ones of 4:2:0.
 template <class Format>

@@ -38,6 +38,7 @@ constexpr LinePacker kSimdBytes{
     .setsRowPitch = true,
     .singleLineAsGiven = true,
     .widenTail = WidenByte,
+    .rematrixesOnOneOnly = true,
 };
 constexpr LinePacker kSimdSemiPlanar{
     .raster = kRaster,

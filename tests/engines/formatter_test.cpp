@@ -378,7 +378,8 @@ TEST(InputFormatter, FieldWalkFindsEachLineOfTheModel) {
     info.startOffset = 21;
     CDCTInputFormatter formatter;
     formatter.Init(info);
-    const FieldWalk walk = formatter.WalkFields(info.outputRowBytes);
+    const FieldWalk walk =
+        formatter.WalkFields(info.outputRowBytes, formatter.HasFrameMacroblocks());
     for (size_t line = 0; line < kMacroblockSize; ++line) {
       EXPECT_EQ(walk.Offset(line), StoredOffset(info, line)) << static_cast<int>(order);
     }

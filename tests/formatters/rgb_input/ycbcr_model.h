@@ -37,7 +37,7 @@ inline int32_t Converted(const RgbReader& reader, const FormatterInfo_t& info, c
       if (reader.type == Type::kUShort2_14) v = std::clamp((v * 65535 + 8192) >> 14, 0, 65535);
       if (reader.type == Type::kShort && !reader.portable) v = (v - (v >> 8) + 32) / 64 * 64;
       if (reader.portable) v = CodeToDepth(v, info.bitDepth);
-      sum += kWeights[info.rgbMatrix601][component][c] * v;
+      sum += kWeights[info.rgbMatrix601 != 0][component][c] * v;
     }
     return reader.portable ? Limit(info, component, sum >> 14) : sum >> 14;
   };
