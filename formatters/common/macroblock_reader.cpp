@@ -4,9 +4,18 @@
 
 namespace imx {
 
-int32_t CheckSource(const CDCTInputFormatter& formatter, const ReadCall& call, bool anyBitDepth) {
+int32_t CheckCall(const CDCTInputFormatter& formatter, const ReadCall& call) {
   if (!formatter.initialised) return status::kNotInitialised;
   if (!call.source || !call.blocks || !call.params) return status::kNullPointer;
+  return status::kOk;
+}
+
+int32_t CheckSource(const CDCTInputFormatter& formatter, const ReadCall& call, bool anyBitDepth) {
+  if (const int32_t result = CheckCall(formatter, call)) return result;
+  return CheckSourceLayout(formatter, anyBitDepth);
+}
+
+int32_t CheckSourceLayout(const CDCTInputFormatter& formatter, bool anyBitDepth) {
   if (LayoutOf(formatter.fieldOrder) != FieldLayout::kInterleaved &&
       !HasSeparateFields(formatter.fieldOrder)) {
     return status::kUnsupportedFieldOrder;

@@ -76,8 +76,14 @@ struct BlockRow {
   }
 };
 
-// What stands in the way of any read from the raster, if anything.
+// What stands in the way of any call, if anything: a formatter that is not set up, or a null
+// pointer.
+int32_t CheckCall(const CDCTInputFormatter& formatter, const ReadCall& call);
+
+// What stands in the way of any read from the raster, if anything: the call, then the raster's
+// field order, then (if any bit depth is to be served) the depth of the samples.
 int32_t CheckSource(const CDCTInputFormatter& formatter, const ReadCall& call, bool anyBitDepth);
+int32_t CheckSourceLayout(const CDCTInputFormatter& formatter, bool anyBitDepth);
 
 // The same for a read into YCbCr blocks.
 int32_t CheckRead(const CDCTInputFormatter& formatter, const ReadCall& call,

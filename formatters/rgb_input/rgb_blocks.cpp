@@ -38,6 +38,25 @@ int32_t ReadPortably(CDCTInputFormatter& formatter, const ReadCall& call,
                         .unsupported = unsupported});
 }
 
+// Keeps the size of a pixel in the component order, if there is one.
+int32_t TakeComponentOrder(CDCTInputFormatter& formatter,
+                           const std::optional<ComponentOffsets>& offsets) {
+  if (!offsets) return status::kNotSupported;
+  formatter.samplesPerPixel = offsets->Components();
+  return status::kOk;
+}
+
+// The SIMD readers look at the component order before anything else, the portable ones once the
+// call has a formatter that is set up and its pointers; both before the field order.
+int32_t CheckRgbBlockRead(CDCTInputFormatter& formatter, const ReadCall& call,
+                          const std::optional<ComponentOffsets>& offsets, bool simd) {
+  int32_t result = simd ? TakeComponentOrder(formatter, offsets) : CheckCall(formatter, call);
+  if (result == status::kOk) {
+    result = simd ? CheckCall(formatter, call) : TakeComponentOrder(formatter, offsets);
+  }
+  return result == status::kOk ? CheckSourceLayout(formatter, !simd) : result;
+}
+
 }  // namespace
 
 int32_t ReadRgbBlocks(CDCTInputFormatter& formatter, const ReadCall& call,
@@ -46,11 +65,10 @@ int32_t ReadRgbBlocks(CDCTInputFormatter& formatter, const ReadCall& call,
                           .anyBitDepth = !reader.simd,
                           .honoursOption = false,
                           .rgbBlocks = true};
-  if (const int32_t result = CheckSource(formatter, call, rules.anyBitDepth)) return result;
   const std::optional<ComponentOffsets> offsets = OffsetsOf(formatter.componentOrder);
-  if (!offsets) return status::kNotSupported;
-  formatter.samplesPerPixel = offsets->Components();
-
+  if (const int32_t result = CheckRgbBlockRead(formatter, call, offsets, reader.simd)) {
+    return result;
+  }
   if (formatter.blockOrder != BlockOrderCode::kRgb) return reader.unsupported;
 
   // Making the walk pads the blocks, which the portable readers do before they look at the source

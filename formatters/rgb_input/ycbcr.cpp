@@ -62,12 +62,13 @@ using Reader8 = RgbPairReader<RgbPairToYCbCr8, 4>;
 using Reader16 = RgbPairReader<RgbPairToYCbCr16, 8>;
 using Reader2_14 = RgbPairReader<RgbPairToYCbCr2_14, 8>;
 
+// The size of a pixel is kept before any refusal but these two.
 template <class Reader>
 int32_t ReadRgb(CDCTInputFormatter& formatter, const ReadCall& call,
                 const ReaderRules& rules = {}) {
-  const int32_t result = ReadMacroblocks<Reader>(formatter, call, rules);
-  if (result == status::kOk) formatter.samplesPerPixel = 4;
-  return result;
+  if (const int32_t result = CheckCall(formatter, call)) return result;
+  formatter.samplesPerPixel = 4;
+  return ReadMacroblocks<Reader>(formatter, call, rules);
 }
 
 }  // namespace

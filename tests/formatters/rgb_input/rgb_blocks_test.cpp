@@ -5,6 +5,10 @@
 namespace imx::test {
 namespace {
 
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kBufferBytes = 16 * 1024;
+
 FormatterInfo_t BlockInfo(Order order, uint16_t width = 16) {
   FormatterInfo_t info = EngineFormatterInfo(width, 16);
   info.componentOrder = order;
@@ -89,12 +93,56 @@ TEST(RgbBlocks, RefuseWhatDoesNotFitWithoutWriting) {
       expectRefusal(unsupported,
                     [](auto& info) { info.sourceFormat = DF_ChromaSubSampling_t::k4444; });
     }
-
     const auto formatter = reader.Make();
-    EXPECT_EQ(formatter->ReadMacroblock(nullptr, nullptr, 0, 1, nullptr), status::kNotInitialised);
     formatter->Init(BlockInfo(Order::kRgb));
-    EXPECT_EQ(formatter->ReadMacroblock(nullptr, nullptr, 0, 1, nullptr), status::kNullPointer);
     EXPECT_EQ(formatter->UnpackLines(nullptr, nullptr, 0, 2, nullptr), status::kNotSupported);
+  });
+}
+
+// The SIMD readers refuse an unknown component order before all else; the portable ones first
+// refuse a formatter that is not set up and a null pointer. An order that either takes leaves its
+// pixel size behind, whatever is refused after it.
+TEST(RgbBlocks, RefuseInTheOrderOfTheirForm) {
+  using enum DF_BufferFieldOrder_t;
+  const struct {
+    const char* name;
+    bool initialised;
+    bool source;
+    Order order;
+    DF_BufferFieldOrder_t fieldOrder;
+    std::pair<int32_t, int32_t> results;  // portable, SIMD
+    std::pair<uint8_t, uint8_t> pixelSizes;
+  } cases[] = {
+      {"not set up", false, true, Order::kRgb, kInterleaved, {-1, -1}, {0, 3}},
+      {"null", true, false, Order::kBgra, kInterleaved, {-2, -2}, {0, 4}},
+      {"order", true, true, Order::kUyvy, kInterleaved, {3, 3}, {0, 0}},
+      {"field order", true, true, Order::kRgb, kFirstFieldOnly, {-3, -3}, {3, 3}},
+      {"not set up, order", false, true, Order::kUyvy, kInterleaved, {-1, 3}, {0, 0}},
+      {"null, order", true, false, Order::kUyvy, kInterleaved, {-2, 3}, {0, 0}},
+      {"order, field order", true, true, Order::kUyvy, kFirstFieldOnly, {3, 3}, {0, 0}},
+      {"null, field order", true, false, Order::kRgb, kFirstFieldOnly, {-2, -2}, {0, 3}},
+  };
+  ForEachReader(true, [&](const RgbReader& reader) {
+    for (const auto& c : cases) {
+      FormatterInfo_t info = BlockInfo(Order::kRgb);
+      info.componentOrder = c.order;
+      info.fieldOrder = c.fieldOrder;
+      const auto formatter = reader.Make();
+      formatter->Init(info);
+      formatter->initialised = c.initialised;
+      formatter->samplesPerPixel = 0;
+      const GuardedBuffer raster(kBufferBytes);
+      const GuardedBuffer blocks(768 * sizeof(int16_t));
+      const MacroblockParams_t params;
+      EXPECT_EQ(formatter->ReadMacroblock(c.source ? raster.Data() : nullptr,
+                                          blocks.Data<int16_t>(), 0, 1, &params),
+                reader.portable ? c.results.first : c.results.second)
+          << c.name;
+      EXPECT_EQ(formatter->samplesPerPixel,
+                reader.portable ? c.pixelSizes.first : c.pixelSizes.second)
+          << c.name;
+      EXPECT_EQ(blocks.Copy(), Bytes(blocks.Size(), GuardedBuffer::kUntouched)) << c.name;
+    }
   });
 }
 

@@ -357,6 +357,25 @@ TEST(RgbToYCbCr, RefusesWithoutWriting) {
     const MacroblockParams_t params;
     EXPECT_EQ(reader.Make()->ReadMacroblock(nullptr, nullptr, 0, 1, &params),
               status::kNotInitialised);
+
+    // The SIMD readers keep the size of a pixel first of all, the portable ones once they have a
+    // formatter that is set up and the call's pointers.
+    const auto formatter = reader.Make();
+    Samples blocks(512);
+    EXPECT_EQ(formatter->ReadMacroblock(blocks.data(), blocks.data(), 0, 1, &params),
+              status::kNotInitialised);
+    EXPECT_EQ(formatter->samplesPerPixel, reader.portable ? 0 : 4);
+    FormatterInfo_t oneField = RgbInfo();
+    oneField.fieldOrder = DF_BufferFieldOrder_t::kSecondFieldOnly;
+    formatter->Init(oneField);
+    formatter->samplesPerPixel = 0;
+    EXPECT_EQ(formatter->ReadMacroblock(nullptr, blocks.data(), 0, 1, &params),
+              status::kNullPointer);
+    EXPECT_EQ(formatter->samplesPerPixel, reader.portable ? 0 : 4);
+    EXPECT_EQ(formatter->ReadMacroblock(blocks.data(), blocks.data(), 0, 1, &params),
+              status::kUnsupportedFieldOrder);
+    EXPECT_EQ(formatter->samplesPerPixel, 4);
+
     FormatterInfo_t info = RgbInfo();
     info.sourceFormat = DF_ChromaSubSampling_t{16};
     EXPECT_EQ(reader.Read(info, {Rgb{}}, 1, {}, 1, status::kNotSupported), Samples{kUnwritten});
