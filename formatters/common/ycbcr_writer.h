@@ -28,11 +28,16 @@ struct YCbCrWriterRules {
 };
 
 template <class Format>
-int32_t CheckYCbCrWrite(const CDCTOutputFormatter& formatter, const WriteCall& call, Sizes sizes) {
-  if (const int32_t result = CheckWrite(formatter, call, sizes)) return result;
+int32_t CheckYCbCrWrite(const CDCTOutputFormatter& formatter, const WriteCall& call,
+                        const YCbCrWriterRules& rules) {
+  if (const int32_t result = CheckWrite(formatter, call, rules.sizes)) return result;
   const bool lacksPlane =
       Format::kTwoBitPlane && (!call.params->position || !call.params->secondPlane);
-  return lacksPlane ? status::kNullPointer : status::kOk;
+  if (lacksPlane) return status::kNullPointer;
+  const bool pairOrder = formatter.componentOrder == DF_ColorComponentOrder_t::kYuyv ||
+                         formatter.componentOrder == DF_ColorComponentOrder_t::kUyvy;
+  return rules.otherOrders == OtherOrders::kRefused && !pairOrder ? status::kNotSupported
+                                                                  : status::kOk;
 }
 
 // Calls write(BlockLine, TargetRow, x) for every line of a call that has passed its checks.
@@ -97,10 +102,7 @@ IMX_INLINE void StoreEachLine(CDCTOutputFormatter& formatter, const WriteCall& c
 template <class Format>
 int32_t PrepareBlocks(CYCbCrOutputFormatter& formatter, const WriteCall& call,
                       const YCbCrWriterRules& rules) {
-  if (const int32_t result = CheckYCbCrWrite<Format>(formatter, call, rules.sizes)) return result;
-  const bool pairOrder = formatter.componentOrder == DF_ColorComponentOrder_t::kYuyv ||
-                         formatter.componentOrder == DF_ColorComponentOrder_t::kUyvy;
-  if (rules.otherOrders == OtherOrders::kRefused && !pairOrder) return status::kNotSupported;
+  if (const int32_t result = CheckYCbCrWrite<Format>(formatter, call, rules)) return result;
   if (rules.prepass) {
     if (const int32_t result = RunChromaPrepass(formatter, call, *rules.prepass)) return result;
   }
@@ -154,7 +156,7 @@ void StoreMeanOfCodes16(const TargetRow& row, size_t x, const Pair444& pair) {
 template <class Format, int kBits, class StorePair>
 int32_t WriteRgbBlockPairs(CDCTOutputFormatter& formatter, const WriteCall& call,
                            const YCbCrWriterRules& rules, StorePair store) {
-  if (const int32_t result = CheckYCbCrWrite<Format>(formatter, call, rules.sizes)) return result;
+  if (const int32_t result = CheckYCbCrWrite<Format>(formatter, call, rules)) return result;
   if (formatter.sourceFormat != DF_ChromaSubSampling_t::k422 ||
       formatter.blockOrder != BlockOrderCode::kRgb) {
     return status::kNotSupported;
@@ -184,7 +186,7 @@ int32_t WriteRgbBlockPairs(CDCTOutputFormatter& formatter, const WriteCall& call
 template <class Format, class ToCode>
 int32_t WriteRgbBlockLanes(CDCTOutputFormatter& formatter, const WriteCall& call,
                            const YCbCrWriterRules& rules, ToCode toCode) {
-  if (const int32_t result = CheckYCbCrWrite<Format>(formatter, call, rules.sizes)) return result;
+  if (const int32_t result = CheckYCbCrWrite<Format>(formatter, call, rules)) return result;
   if (formatter.blockOrder != BlockOrderCode::kRgb) return status::kNotSupported;
 
   const RgbToYCbCrMatrix& matrix = RgbToYCbCrMatrixTable[formatter.UsesBt601()];

@@ -6,7 +6,6 @@
 namespace imx {
 namespace {
 
-constexpr YCbCrWriterRules kRgbBlockRules{.sizes = Sizes::kFullOnly, .wide = WideRule::kFoldFields};
 constexpr YCbCrWriterRules kWriterRules{
     .sizes = Sizes::kFullOnly, .otherOrders = OtherOrders::kRefused, .wide = WideRule::kFoldFields};
 
@@ -35,7 +34,7 @@ int32_t COptDCTRGBOutputFormatter_YUV_USHORT_10_6::WriteMacroblock(uint16_t* blo
                                                                    uint32_t count,
                                                                    MacroblockParams_t* params) {
   return WriteRgbBlockLanes<YuvUShort10_6>(*this, {blocks, destination, count, params},
-                                           kRgbBlockRules, LegalCode16);
+                                           kWriterRules, LegalCode16);
 }
 
 int32_t COptInputFormatter_YUV_USHORT_2_14::ReadMacroblock(const void* source, int16_t* blocks,
@@ -64,7 +63,7 @@ int32_t COptDCTRGBOutputFormatter_YUV_USHORT_2_14::WriteMacroblock(uint16_t* blo
                                                                    uint32_t count,
                                                                    MacroblockParams_t* params) {
   return WriteRgbBlockLanes<YuvUShort2_14>(*this, {blocks, destination, count, params},
-                                           kRgbBlockRules, LegalCode16);
+                                           kWriterRules, LegalCode16);
 }
 
 }  // namespace imx

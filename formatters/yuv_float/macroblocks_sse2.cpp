@@ -6,7 +6,6 @@
 namespace imx {
 namespace {
 
-constexpr YCbCrWriterRules kRgbBlockRules{.sizes = Sizes::kFullOnly, .wide = WideRule::kIgnored};
 constexpr YCbCrWriterRules kWriterRules{
     .sizes = Sizes::kFullOnly, .otherOrders = OtherOrders::kRefused, .wide = WideRule::kIgnored};
 
@@ -30,7 +29,7 @@ int32_t COptDCTOutputFormatter_YUV_FLOAT::WriteMacroblock(uint16_t* blocks, void
 int32_t COptDCTRGBOutputFormatter_YUV_FLOAT::WriteMacroblock(uint16_t* blocks, void* destination,
                                                              uintptr_t /*reserved*/, uint32_t count,
                                                              MacroblockParams_t* params) {
-  return WriteRgbBlockLanes<YuvFloat>(*this, {blocks, destination, count, params}, kRgbBlockRules,
+  return WriteRgbBlockLanes<YuvFloat>(*this, {blocks, destination, count, params}, kWriterRules,
                                       [](U16x8 codes) { return codes; });
 }
 

@@ -417,28 +417,33 @@ TEST(YCbCrWriters, RefuseWhatTheyCannotServeAndWriteNothing) {
   }
 }
 
-// The SIMD 16-bit and float writers store the two pair orders alone; their portable twins write
-// every other order as kYuyv.
+// The SIMD 16-bit and float writers, of YCbCr and of RGB blocks, store the two pair orders alone;
+// their portable twins write every other order as kYuyv.
 TEST(YCbCrWriters, WriteOtherComponentOrdersAsYuyvOrNotAtAll) {
   using enum DF_ColorComponentOrder_t;
-  FormatterInfo_t info = test::EngineFormatterInfo(32, 16);
-  info.colourConversion = true;
-  info.colourSpace = DF_ColorSpace_t::kYCbCr709;
-  const Blocks blocks(2);
-  const std::vector<uint16_t> samples(blocks.Entries(), blocks.Entries() + 2 * kMacroblockEntries);
+  const struct {
+    bool rgbBlocks, tenBitLines;
+  } kinds[] = {{false, false}, {false, true}, {true, false}};
   for (const DF_ComponentType_t type : {kUShort10_6, kUShort2_14, kFloat}) {
     for (const bool portable : {true, false}) {
-      for (const bool tenBitLines : {false, true}) {
+      for (const auto [rgbBlocks, tenBitLines] : kinds) {
         SCOPED_TRACE(testing::Message()
                      << "type " << static_cast<int>(type) << (portable ? " portable" : " SIMD")
-                     << (tenBitLines ? " 10-bit lines" : ""));
+                     << (rgbBlocks ? " RGB blocks" : "") << (tenBitLines ? " 10-bit lines" : ""));
+        FormatterInfo_t info = test::EngineFormatterInfo(32, 16);
+        info.colourConversion = true;
+        info.colourSpace = DF_ColorSpace_t::kYCbCr709;
+        if (rgbBlocks) info.blockOrder = BlockOrderCode::kRgb;
+        const size_t slot = rgbBlocks ? kRgbMacroblockEntries : kMacroblockEntries;
+        const Blocks blocks(2, slot);
+        const std::vector<uint16_t> samples(blocks.Entries(), blocks.Entries() + 2 * slot);
         const auto write = [&](DF_ColorComponentOrder_t order) {
           std::vector<uint16_t> copy = samples;
           const YCbCrRasterModel raster(type, info);
           MacroblockParams_t params = raster.At(0, 0);
           FormatterInfo_t ordered = info;
           ordered.componentOrder = order;
-          const Writer writer{type, portable, false, tenBitLines};
+          const Writer writer{type, portable, rgbBlocks, tenBitLines};
           const int32_t result =
               writer.Make(ordered)->WriteMacroblock(copy.data(), params.position, 0, 2, &params);
           return std::tuple{result, raster.buffer.Copy(), copy};
