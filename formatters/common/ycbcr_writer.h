@@ -34,10 +34,9 @@ int32_t CheckYCbCrWrite(const CDCTOutputFormatter& formatter, const WriteCall& c
   const bool lacksPlane =
       Format::kTwoBitPlane && (!call.params->position || !call.params->secondPlane);
   if (lacksPlane) return status::kNullPointer;
-  const bool pairOrder = formatter.componentOrder == DF_ColorComponentOrder_t::kYuyv ||
-                         formatter.componentOrder == DF_ColorComponentOrder_t::kUyvy;
-  return rules.otherOrders == OtherOrders::kRefused && !pairOrder ? status::kNotSupported
-                                                                  : status::kOk;
+  const bool refused =
+      rules.otherOrders == OtherOrders::kRefused && !IsPixelPairOrder(formatter.componentOrder);
+  return refused ? status::kNotSupported : status::kOk;
 }
 
 // Calls write(BlockLine, TargetRow, x) for every line of a call that has passed its checks.

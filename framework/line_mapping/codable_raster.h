@@ -29,11 +29,20 @@ constexpr uint32_t CheckCodableRaster(const RasterFormat_t& raster, CodecOperati
   if (yCbCr && SamplesPerPixel(raster.colorSpace, order) != 2) {
     return CM_ERR_UNSUPPORTED_COMPONENT_ORDER;
   }
+  // The SIMD writers of words and floats store the two pair orders alone, and the engine goes on
+  // whatever a writer answers.
+  const DF_ComponentType_t type = raster.componentType;
+  const bool wordsOrFloats = type == DF_ComponentType_t::kUShort10_6 ||
+                             type == DF_ComponentType_t::kUShort2_14 ||
+                             type == DF_ComponentType_t::kFloat;
+  if (!encoding && yCbCr && wordsOrFloats && !IsPixelPairOrder(order)) {
+    return CM_ERR_UNSUPPORTED_COMPONENT_ORDER;
+  }
   if (raster.colorSpace == DF_ColorSpace_t::kRgb && !IsRgbWithAlphaOrder(order)) {
     return CM_ERR_UNSUPPORTED_COMPONENT_ORDER;
   }
 
-  if (raster.componentType == DF_ComponentType_t::k10Bit2_8 && HasOneField(fields)) {
+  if (type == DF_ComponentType_t::k10Bit2_8 && HasOneField(fields)) {
     return CM_ERR_UNSUPPORTED_COMPONENT_TYPE;
   }
   return CM_ERR_NONE;

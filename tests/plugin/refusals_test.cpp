@@ -83,6 +83,8 @@ constexpr Refusal kRefusedFormats[] = {
      [](Job& j) { j.Pixels("bgra").raster.colorComponentOrder = Order::kBgr; }},
     {kEncode, 11, kNotSet,
      [](Job& j) { j.raster.colorComponentOrder = Order::kYCbCrFourSamplesA; }},
+    {kDecode, 11, kNotSet,
+     [](Job& j) { j.Pixels("yuyv-float").raster.colorComponentOrder = Order::kArgb; }},
     {kEncode, 13, kNotSet, [](Job& j) { j.OneField(Size::kHalf); }},
     {kDecode, 13, kNotSet, [](Job& j) { j.Pixels("bgra").OneField(Size::kHalf); }},
     {kDecode, 13, kNotSet, [](Job& j) { j.Pixels("v210").OneField(Size::kQuarter); }},

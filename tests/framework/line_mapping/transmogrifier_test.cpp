@@ -546,6 +546,13 @@ TEST(CodableRaster, RefusesWhatTheEngineWouldGetWrong) {
        CM_ERR_UNSUPPORTED_COMPONENT_ORDER},
       {With(Raster("uyvy"), kOrder, Order::kYCbCrFourSamplesA), CM_ERR_UNSUPPORTED_COMPONENT_ORDER,
        CM_ERR_UNSUPPORTED_COMPONENT_ORDER},
+      {With(Raster("uyvy"), kOrder, Order{0}), CM_ERR_NONE, CM_ERR_NONE},
+      {With(Raster("yuyv-10.6"), kOrder, Order{0}), CM_ERR_NONE,
+       CM_ERR_UNSUPPORTED_COMPONENT_ORDER},
+      {With(Raster("uyvy-2.14"), kOrder, Order::kArgb), CM_ERR_NONE,
+       CM_ERR_UNSUPPORTED_COMPONENT_ORDER},
+      {With(Raster("yuyv-float"), kOrder, Order{3}), CM_ERR_NONE,
+       CM_ERR_UNSUPPORTED_COMPONENT_ORDER},
       {Raster("uyvy-8+2", kCoded, kSecondFieldOnly), CM_ERR_UNSUPPORTED_FIELD_ORDER,
        CM_ERR_UNSUPPORTED_COMPONENT_TYPE},
   };
