@@ -426,7 +426,8 @@ TEST(YCbCrWriters, WriteOtherComponentOrdersAsYuyvOrNotAtAll) {
   } kinds[] = {{false, false}, {false, true}, {true, false}};
   for (const DF_ComponentType_t type : {kUShort10_6, kUShort2_14, kFloat}) {
     for (const bool portable : {true, false}) {
-      for (const auto [rgbBlocks, tenBitLines] : kinds) {
+      for (const auto& kind : kinds) {
+        const bool rgbBlocks = kind.rgbBlocks, tenBitLines = kind.tenBitLines;
         SCOPED_TRACE(testing::Message()
                      << "type " << static_cast<int>(type) << (portable ? " portable" : " SIMD")
                      << (rgbBlocks ? " RGB blocks" : "") << (tenBitLines ? " 10-bit lines" : ""));
