@@ -143,7 +143,7 @@ TEST(Memory, AWorkBufferComesFromOperatorNewWhereMallocFails) {
 struct FrameCase {
   std::string_view pixels;
   DF_SignalStandard_t standard;
-  uint32_t megabits;
+  uint32_t compressionId;
   DF_BufferFieldOrder_t order;
   DF_RasterGeometryType_t geometry;
   DF_Resolution_t resolution = DF_Resolution_t::kFull;
@@ -157,41 +157,43 @@ constexpr auto kFrameCases = [] {
   using enum DF_RasterGeometryType_t;
   using enum DF_Resolution_t;
   using enum DF_SignalStandard_t;
+  constexpr uint32_t kImx50 = kCompressionIdImx50, kImx40 = kCompressionIdImx40,
+                     kImx30 = kCompressionIdImx30;
   return std::to_array<FrameCase>({
-      {"uyvy", k625, 50, kInterleaved, kActive},
-      {"yuyv", k525, 30, kInterleavedMapped, kWithOffsetLines},
-      {"uyvy", k525, 40, kFirstThenSecond, kCoded},
-      {"uyvy", k625, 30, kFirstFieldOnly, kActive},
-      {"yuyv", k525, 50, kSecondFieldOnly, kWithOffsetLines, kHalf},
-      {"uyvy", k625, 40, kFirstFieldOnly, kCoded, kQuarter},
-      {"yuyv", k625, 50, kSecondFieldOnly, kActive, kHalf, true},
-      {"uyvy", k525, 30, kFirstFieldOnly, kCoded, kQuarter, true},
-      {"uyvy-8+2", k625, 40, kSecondThenFirst, kWithOffsetLines},
-      {"yuyv-8+2", k525, 50, kInterleaved, kCoded, kFull, true},
-      {"uyvy-8+2", k525, 30, kInterleaved, kActive},
-      {"uyvy-10.6", k625, 30, kInterleaved, kActive},
-      {"yuyv-10.6", k525, 50, kSecondThenFirst, kWithOffsetLines},
-      {"uyvy-10.6", k525, 40, kFirstFieldOnly, kCoded},
-      {"uyvy-2.14", k625, 50, kFirstThenSecond, kActive},
-      {"yuyv-2.14", k525, 40, kInterleavedMapped, kActive, kFull, true},
-      {"uyvy-2.14", k525, 30, kSecondThenFirst, kCoded},
-      {"uyvy-float", k625, 40, kInterleaved, kActive},
-      {"yuyv-float", k525, 30, kSecondThenFirst, kWithOffsetLines},
-      {"uyvy-float", k525, 50, kSecondFieldOnly, kCoded},
-      {"v210", k625, 30, kFirstThenSecond, kWithOffsetLines},
-      {"v210", k525, 50, kInterleaved, kCoded},
-      {"v210", k625, 40, kSecondFieldOnly, kActive, kFull, true},
-      {"v210", k525, 30, kInterleavedMapped, kActive},
-      {"bgra", k625, 50, kInterleaved, kCoded},
-      {"argb", k525, 40, kFirstThenSecond, kWithOffsetLines},
-      {"bgra", k525, 30, kSecondFieldOnly, kActive},
-      {"argb", k625, 40, kFirstFieldOnly, kWithOffsetLines},
-      {"bgra-16", k525, 50, kInterleavedMapped, kWithOffsetLines},
-      {"argb-16", k625, 30, kSecondThenFirst, kCoded},
-      {"bgra-10.6", k625, 40, kInterleaved, kActive},
-      {"argb-10.6", k525, 30, kSecondThenFirst, kWithOffsetLines},
-      {"bgra-2.14", k525, 50, kFirstThenSecond, kCoded},
-      {"argb-2.14", k625, 30, kInterleaved, kWithOffsetLines},
+      {"uyvy", k625, kImx50, kInterleaved, kActive},
+      {"yuyv", k525, kImx30, kInterleavedMapped, kWithOffsetLines},
+      {"uyvy", k525, kImx40, kFirstThenSecond, kCoded},
+      {"uyvy", k625, kImx30, kFirstFieldOnly, kActive},
+      {"yuyv", k525, kImx50, kSecondFieldOnly, kWithOffsetLines, kHalf},
+      {"uyvy", k625, kImx40, kFirstFieldOnly, kCoded, kQuarter},
+      {"yuyv", k625, kImx50, kSecondFieldOnly, kActive, kHalf, true},
+      {"uyvy", k525, kImx30, kFirstFieldOnly, kCoded, kQuarter, true},
+      {"uyvy-8+2", k625, kImx40, kSecondThenFirst, kWithOffsetLines},
+      {"yuyv-8+2", k525, kImx50, kInterleaved, kCoded, kFull, true},
+      {"uyvy-8+2", k525, kImx30, kInterleaved, kActive},
+      {"uyvy-10.6", k625, kImx30, kInterleaved, kActive},
+      {"yuyv-10.6", k525, kImx50, kSecondThenFirst, kWithOffsetLines},
+      {"uyvy-10.6", k525, kImx40, kFirstFieldOnly, kCoded},
+      {"uyvy-2.14", k625, kImx50, kFirstThenSecond, kActive},
+      {"yuyv-2.14", k525, kImx40, kInterleavedMapped, kActive, kFull, true},
+      {"uyvy-2.14", k525, kImx30, kSecondThenFirst, kCoded},
+      {"uyvy-float", k625, kImx40, kInterleaved, kActive},
+      {"yuyv-float", k525, kImx30, kSecondThenFirst, kWithOffsetLines},
+      {"uyvy-float", k525, kImx50, kSecondFieldOnly, kCoded},
+      {"v210", k625, kImx30, kFirstThenSecond, kWithOffsetLines},
+      {"v210", k525, kImx50, kInterleaved, kCoded},
+      {"v210", k625, kImx40, kSecondFieldOnly, kActive, kFull, true},
+      {"v210", k525, kImx30, kInterleavedMapped, kActive},
+      {"bgra", k625, kImx50, kInterleaved, kCoded},
+      {"argb", k525, kImx40, kFirstThenSecond, kWithOffsetLines},
+      {"bgra", k525, kImx30, kSecondFieldOnly, kActive},
+      {"argb", k625, kImx40, kFirstFieldOnly, kWithOffsetLines},
+      {"bgra-16", k525, kImx50, kInterleavedMapped, kWithOffsetLines},
+      {"argb-16", k625, kImx30, kSecondThenFirst, kCoded},
+      {"bgra-10.6", k625, kImx40, kInterleaved, kActive},
+      {"argb-10.6", k525, kImx30, kSecondThenFirst, kWithOffsetLines},
+      {"bgra-2.14", k525, kImx50, kFirstThenSecond, kCoded},
+      {"argb-2.14", k625, kImx30, kInterleaved, kWithOffsetLines},
   });
 }();
 
@@ -205,10 +207,7 @@ RasterFormat_t RasterOf(const FrameCase& frames) {
 }
 
 const CompInfo_t& FormatOf(const FrameCase& frames) {
-  return *std::ranges::find_if(CompInfoTable, [&](const CompInfo_t& format) {
-    return format.signalStandard == frames.standard &&
-           format.bitRate == frames.megabits * 1'000'000;
-  });
+  return *FindCompressedFormat(frames.compressionId, frames.standard);
 }
 
 // The codec encodes whole frames of BT.601 or RGB alone; the other rows decode what the pixel
