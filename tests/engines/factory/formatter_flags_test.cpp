@@ -90,7 +90,7 @@ Operation UnpackLines(const Maker& maker) {
   };
 }
 
-Operation WriteMacroblock(const Maker& maker, size_t entries = kMacroblockEntries) {
+Operation WriteEntries(const Maker& maker, size_t entries) {
   return [maker, entries](const FormatterInfo_t& info) {
     std::vector<uint16_t> samples(entries);
     test::Random(3).Fill(samples, 0, 255 * 64);
@@ -103,6 +103,9 @@ Operation WriteMacroblock(const Maker& maker, size_t entries = kMacroblockEntrie
         raster);
   };
 }
+
+Operation WriteMacroblock(const Maker& maker) { return WriteEntries(maker, kMacroblockEntries); }
+Operation WriteRgbBlocks(const Maker& maker) { return WriteEntries(maker, kRgbMacroblockEntries); }
 
 // Two lines; the packers of 10-bit lines may re-matrix them in place.
 Operation PackLines(const Maker& maker) {
@@ -187,16 +190,6 @@ struct Case {
   Operation operation;
 };
 
-// Both forms of a class, by the same rule.
-void AddTwins(std::vector<Case>& cases, const char* name, Flag flag, bool anyNonZero,
-              const FormatterInfo_t& info, Maker maker,
-              const std::function<Operation(const Maker&)>& operation) {
-  for (const bool portable : {true, false}) {
-    maker.portable = portable;
-    cases.push_back({name, flag, anyNonZero, info, operation(maker)});
-  }
-}
-
 std::vector<Case> EveryCase() {
   using enum DF_BufferFieldOrder_t;
   using DF_ColorSpace_t::kRgb;
@@ -208,10 +201,14 @@ std::vector<Case> EveryCase() {
   constexpr Flag kFieldPlanes = &RasterDescription::fieldPlanes;
   constexpr bool kOne = false, kNotZero = true;
   std::vector<Case> cases;
+  // Both forms of a class, by the same rule.
   const auto add = [&cases](const char* name, Flag flag, bool anyNonZero,
-                            const FormatterInfo_t& info, const Maker& maker,
+                            const FormatterInfo_t& info, Maker maker,
                             const std::function<Operation(const Maker&)>& operation) {
-    AddTwins(cases, name, flag, anyNonZero, info, maker, operation);
+    for (const bool portable : {true, false}) {
+      maker.portable = portable;
+      cases.push_back({name, flag, anyNonZero, info, operation(maker)});
+    }
   };
 
   add("YCbCr ReadMacroblock", kFramePicture, kOne, YCbCr(), {kUChar}, ReadMacroblock);
@@ -224,21 +221,17 @@ std::vector<Case> EveryCase() {
   add("8+2-bit UnpackLines", kFramePicture, kNotZero, YCbCr(), {k10Bit2_8}, UnpackLines);
   add("RGB UnpackLines", kFramePicture, kNotZero, Rgb(), {kUShort2_14, kRgb}, UnpackLines);
   for (const DF_BufferFieldOrder_t order : {kInterleaved, kSecondThenFirst, kFirstFieldOnly}) {
-    add("WriteMacroblock", kFramePicture, kOne, YCbCr(order), {kUChar},
-        [](const Maker& maker) { return WriteMacroblock(maker); });
+    add("WriteMacroblock", kFramePicture, kOne, YCbCr(order), {kUChar}, WriteMacroblock);
   }
   add("WriteMacroblock, first field first", kFramePicture, kNotZero, YCbCr(kFirstThenSecond),
-      {kUShort2_14}, [](const Maker& maker) { return WriteMacroblock(maker); });
-  add("RGB WriteMacroblock", kFramePicture, kOne, Rgb(), {kUChar, kRgb},
-      [](const Maker& maker) { return WriteMacroblock(maker); });
+      {kUShort2_14}, WriteMacroblock);
+  add("RGB WriteMacroblock", kFramePicture, kOne, Rgb(), {kUChar, kRgb}, WriteMacroblock);
   cases.push_back({"re-matrixing WriteMacroblock at half size", kFramePicture, kOne,
                    HalfSize(YCbCr()),
                    WriteMacroblock({kUChar, kYCbCr709, 0, 0, DF_Resolution_t::kHalf})});
 
-  add("WriteMacroblock", kColourConversion, kNotZero, Bt709(), {kUChar},
-      [](const Maker& maker) { return WriteMacroblock(maker); });
-  add("WriteMacroblock", kColourConversion, kNotZero, Bt709(), {kUShort10_6},
-      [](const Maker& maker) { return WriteMacroblock(maker); });
+  add("WriteMacroblock", kColourConversion, kNotZero, Bt709(), {kUChar}, WriteMacroblock);
+  add("WriteMacroblock", kColourConversion, kNotZero, Bt709(), {kUShort10_6}, WriteMacroblock);
   for (const DF_ComponentType_t type : {kUChar, kUShort10_6, kUShort2_14}) {
     cases.push_back({"PackLines of 8-bit 4:2:2 lines", kColourConversion, kOne, Bt709(),
                      PackLines({type, kYCbCr709})});
@@ -254,12 +247,10 @@ std::vector<Case> EveryCase() {
 
   add("ReadMacroblock", kRgbMatrix601, kNotZero, Rgb(), {kUChar, kRgb}, ReadMacroblock);
   add("UnpackLines", kRgbMatrix601, kNotZero, Rgb(), {kShort, kRgb}, UnpackLines);
-  add("WriteMacroblock", kRgbMatrix601, kNotZero, Rgb(), {kUShort10_6, kRgb},
-      [](const Maker& maker) { return WriteMacroblock(maker); });
+  add("WriteMacroblock", kRgbMatrix601, kNotZero, Rgb(), {kUShort10_6, kRgb}, WriteMacroblock);
   add("PackLines", kRgbMatrix601, kNotZero, Rgb(), {kUChar, kRgb}, PackLines);
   add("RGB-block WriteMacroblock", kRgbMatrix601, kNotZero, YCbCrOfRgbBlocks(),
-      {kUChar, DF_ColorSpace_t::kYCbCr601, 1},
-      [](const Maker& maker) { return WriteMacroblock(maker, kRgbMacroblockEntries); });
+      {kUChar, DF_ColorSpace_t::kYCbCr601, 1}, WriteRgbBlocks);
 
   add("ReadMacroblock", kTentFilter, kNotZero, Rgb(), {kUShort10_6, kRgb}, ReadMacroblock);
   add("UnpackLines", kTentFilter, kNotZero, Rgb(), {kUChar, kRgb}, UnpackLines);
