@@ -336,8 +336,7 @@ Filtered FilterWatched(CResampler& resampler, const AnyFilter& filter, LineCompo
     if (filter.words) source.Data<int16_t>()[i] = static_cast<int16_t>(line[i]);
     if (!filter.words) source.Data()[i] = static_cast<uint8_t>(line[i]);
   }
-  g_heap = {};
-  if (refused) g_heap = {.firstRefused = 1, .lastRefused = INT64_MAX};
+  g_heap = refused ? kRefusingHeap : WatchedHeap{};
   const uint32_t result = filter.run(resampler, source.Data(), output.Data(), component);
   const auto requests = static_cast<int>(g_heap.requests);
   g_heap = {};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace imx::test {
 
@@ -28,5 +29,9 @@ struct WatchedHeap {
 
 // Assign to it to start a new count.
 extern constinit WatchedHeap g_heap;
+
+// A new count in which every request fails.
+inline constexpr WatchedHeap kRefusingHeap{.firstRefused = 1,
+                                           .lastRefused = std::numeric_limits<int64_t>::max()};
 
 }  // namespace imx::test

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 
 #include "engines/factory/formatter_factory.h"
 #include "tests/support/formatter_info.h"
@@ -24,7 +23,7 @@ std::unique_ptr<CDCTOutputFormatter> Make(bool portable, bool tenBitLines) {
 }
 
 int32_t InitWithoutMemory(CDCTOutputFormatter& formatter, const FormatterInfo_t& info) {
-  g_heap = {.firstRefused = 1, .lastRefused = std::numeric_limits<int64_t>::max()};
+  g_heap = kRefusingHeap;
   const int32_t result = formatter.Init(info);
   const int64_t refused = g_heap.requests;
   g_heap = {};
