@@ -77,6 +77,7 @@ class COptDCTInputFormatter_RGB_USHORT_10_6 : public CDCTInputFormatter {
 // SIMD ones give 10-bit samples, whatever the bit depth and the limits.
 class CRgbBlockInputFormatter : public CDCTInputFormatter {
  public:
+  // Refuses every call, set up or not, without looking at its arguments.
   int32_t UnpackLines(const void* source, void* planes, uint32_t firstLine, uint32_t endLine,
                       const MacroblockParams_t* params) override;
 };

@@ -98,7 +98,7 @@ int32_t ReadRgbBlocks(CDCTInputFormatter& formatter, const ReadCall& call,
 int32_t CRgbBlockInputFormatter::UnpackLines(const void* /*source*/, void* /*planes*/,
                                              uint32_t /*firstLine*/, uint32_t /*endLine*/,
                                              const MacroblockParams_t* /*params*/) {
-  return initialised ? status::kNotSupported : status::kNotInitialised;
+  return status::kNotSupported;
 }
 
 int32_t CBaseDCTRGBInputFormatter_RGB_UCHAR::ReadMacroblock(const void* source, int16_t* blocks,

@@ -146,6 +146,41 @@ TEST(RgbBlocks, RefuseInTheOrderOfTheirForm) {
   });
 }
 
+// They offer no lines, and refuse them before Init as after it, whatever they are given.
+TEST(RgbBlocks, RefuseEveryCallForLinesWithoutLookingAtIt) {
+  const struct {
+    const char* name;
+    bool initialised;
+    bool pointers;
+    uint32_t firstLine;
+    uint32_t endLine;
+  } cases[] = {
+      {"not set up, null", false, false, 0, 2},
+      {"not set up", false, true, 0, 2},
+      {"null", true, false, 0, 2},
+      {"lines", true, true, 0, 16},
+      {"no lines", true, true, 4, 4},
+      {"lines backwards", true, true, 9, 3},
+      {"lines beyond the raster", true, true, 0, UINT32_MAX},
+  };
+  ForEachReader(true, [&](const RgbReader& reader) {
+    for (const auto& c : cases) {
+      const auto formatter = reader.Make();
+      if (c.initialised) formatter->Init(BlockInfo(Order::kRgb));
+      const GuardedBuffer raster(kBufferBytes);
+      const GuardedBuffer planes(kBufferBytes);
+      const MacroblockParams_t params;
+      EXPECT_EQ(formatter->UnpackLines(c.pointers ? raster.Data() : nullptr,
+                                       c.pointers ? planes.Data() : nullptr, c.firstLine, c.endLine,
+                                       c.pointers ? &params : nullptr),
+                status::kNotSupported)
+          << c.name;
+      EXPECT_EQ(planes.Copy(), Bytes(planes.Size(), GuardedBuffer::kUntouched)) << c.name;
+      EXPECT_EQ(raster.Copy(), Bytes(raster.Size(), GuardedBuffer::kUntouched)) << c.name;
+    }
+  });
+}
+
 // The portable readers pad the blocks before they look at the source code; a block order that
 // does not fit is refused before anything is written.
 TEST(RgbBlocks, PortableReadersPadBeforeTheyRefuseASourceCode) {
