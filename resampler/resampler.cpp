@@ -25,31 +25,37 @@ void CResampler::FreeWorkBuffers() {
   }
 }
 
+std::optional<CResampler::KindTables> CResampler::TablesOf(ResamplerFilterKind_t kind) {
+  switch (kind) {
+    using enum ResamplerFilterKind_t;
+    case k3To4:
+    case k3To4Alias:
+      return KindTables{{&QualityFilter3To4Table, &QualityFilter3To4Table},
+                        {&QualityFilter4To3Table, &QualityFilter4To3Table},
+                        DraftFilter4PhaseTable};
+    case k2To3:
+      return KindTables{{&QualityFilter2To3LumaTable, &QualityFilter2To3ChromaTable},
+                        {&QualityFilter3To2LumaTable, &QualityFilter3To2ChromaTable},
+                        DraftFilter3PhaseTable};
+    case k1To4:
+      return KindTables{{&QualityFilter1To4Table, &QualityFilter1To4Table},
+                        {&QualityFilter4To1Table, &QualityFilter4To1Table},
+                        {}};
+    default: return std::nullopt;
+  }
+}
+
 uint32_t CResampler::Init(const ResamplerParams_t& params) {
   initialised = true;
   static_cast<ResamplerParams_t&>(*this) = params;
 
+  const std::optional<KindTables> tables = TablesOf(filterKind);
+  if (!tables) return status::kNotSupported;
+  qualityTablesA = tables->enlarging;
+  qualityTablesB = tables->reducing;
   const bool draft =
       resolution == DF_Resolution_t::kHalf || resolution == DF_Resolution_t::kQuarter;
-  switch (filterKind) {
-    using enum ResamplerFilterKind_t;
-    case k3To4:
-    case k3To4Alias:
-      qualityTablesA = {&QualityFilter3To4Table, &QualityFilter3To4Table};
-      qualityTablesB = {&QualityFilter4To3Table, &QualityFilter4To3Table};
-      if (draft) draftTable = DraftFilter4PhaseTable;
-      break;
-    case k2To3:
-      qualityTablesA = {&QualityFilter2To3LumaTable, &QualityFilter2To3ChromaTable};
-      qualityTablesB = {&QualityFilter3To2LumaTable, &QualityFilter3To2ChromaTable};
-      if (draft) draftTable = DraftFilter3PhaseTable;
-      break;
-    case k1To4:
-      qualityTablesA = {&QualityFilter1To4Table, &QualityFilter1To4Table};
-      qualityTablesB = {&QualityFilter4To1Table, &QualityFilter4To1Table};
-      break;
-    default: return status::kNotSupported;
-  }
+  if (draft && !tables->draft.empty()) draftTable = tables->draft;
   tablesA = &qualityTablesA;
   tablesB = &qualityTablesB;
   return status::kOk;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "engines/aligned_buffer.h"
@@ -65,6 +66,14 @@ class CResampler : public ResamplerParams_t {
     const Table* luma = nullptr;
     const Table* chroma = nullptr;
   };
+
+  // The tables of a filter kind, for kinds 1 to 4. The fourfold kind has no draft table.
+  struct KindTables {
+    TablePair enlarging;
+    TablePair reducing;
+    std::span<const int16_t> draft;
+  };
+  static std::optional<KindTables> TablesOf(ResamplerFilterKind_t kind);
 
   virtual ~CResampler() = default;
 
