@@ -2,6 +2,7 @@
 // out of it.
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "resampler/quality_poly_line.h"
 
@@ -45,14 +46,16 @@ uint32_t FilterBytes(const Polyphase& filter, const uint8_t* source, uint8_t* ou
 
 template <class Finish>
 uint32_t CBaseQualityPolyLine::FilterWords(int16_t* source, int16_t* output,
-                                           LineComponent component, const Table& table,
-                                           int32_t centre, Finish finish) {
+                                           LineComponent component,
+                                           const std::optional<Table>& table, int32_t centre,
+                                           Finish finish) {
   if (!source || !output) return status::kFailed;
+  if (!table) return status::kNotSupported;
   const int32_t length = LineLength(width, component);
   for (int32_t i = 0; i < length; ++i) source[i] = 4 * RoundCentred<2>(Legal(source[i] - centre));
 
   const int64_t room = destWidth > 0 ? LineLength(destWidth, component) : INT64_MAX;
-  const Polyphase filter(table, Dot(), &paddedLine);
+  const Polyphase filter(*table, Dot(), &paddedLine);
   return filter.Run(
       length, [&](int64_t i) { return source[i]; },
       [&](int64_t i, int32_t sum) {
@@ -62,16 +65,32 @@ uint32_t CBaseQualityPolyLine::FilterWords(int16_t* source, int16_t* output,
 
 uint32_t CBaseQualityPolyLine::FilterLine10(int16_t* source, int16_t* output,
                                             LineComponent component, const Table& table,
-                                            ResamplerFilterKind_t /*kind*/) {
-  return FilterWords(source, output, component, table, offsetBinary == 1 ? kCentre10 : 0,
-                     [](int32_t sum) { return 4 * LegalByte(sum); });
+                                            ResamplerFilterKind_t kind) {
+  return FilterWords(
+      source, output, component, TenBitTable(table, kind, &KindTables::enlarging, component),
+      offsetBinary == 1 ? kCentre10 : 0, [](int32_t sum) { return 4 * LegalByte(sum); });
 }
 
 uint32_t CBaseQualityPolyLine::FilterLineSigned10(int16_t* source, int16_t* output,
                                                   LineComponent component, const Table& table,
-                                                  ResamplerFilterKind_t /*kind*/) {
-  return FilterWords(source, output, component, table, 0,
+                                                  ResamplerFilterKind_t kind) {
+  return FilterWords(source, output, component,
+                     TenBitTable(table, kind, &KindTables::reducing, component), 0,
                      [](int32_t sum) { return Legal(4 * RoundCentred<13>(sum)); });
+}
+
+// The fourfold tables are laid out for a zero-stuffed line, which these filters do not make.
+std::optional<CResampler::Table> COptQualityPolyLine::TenBitTable(const Table& table,
+                                                                  ResamplerFilterKind_t kind,
+                                                                  TablePair KindTables::*way,
+                                                                  LineComponent component) const {
+  const std::optional<KindTables> tables = TablesOf(kind);
+  if (!tables || kind == ResamplerFilterKind_t::k1To4) return std::nullopt;
+  const TablePair& pair = (*tables).*way;
+  Table carried = component == LineComponent::kLuma ? *pair.luma : *pair.chroma;
+  carried.advance = table.advance;
+  carried.edge = table.edge;
+  return carried;
 }
 
 uint32_t CBaseQualityPolyLine::FilterLine8(const uint8_t* source, uint8_t* output,

@@ -28,24 +28,32 @@ bool CBaseQualityPolyLine::CanFilter(const TablePair* tables, const ResampleRows
          tables->chroma->Outputs(width / 2) >= destWidth / 2;
 }
 
-void CBaseQualityPolyLine::FilterRow(decltype(&CResampler::FilterLine10) filter,
-                                     const TablePair& tables, const PlanarLineBuffer& source,
-                                     const PlanarLineBuffer& output) {
+// Stops at the first line that the filter refuses, and leaves it unwritten.
+uint32_t CBaseQualityPolyLine::FilterRow(decltype(&CResampler::FilterLine10) filter,
+                                         const TablePair& tables, const PlanarLineBuffer& source,
+                                         const PlanarLineBuffer& output) {
   const auto filterLine = [&](void* from, void* to, LineComponent component, const Table* table) {
-    (this->*filter)(static_cast<int16_t*>(from), static_cast<int16_t*>(to), component, *table,
-                    filterKind);
+    return (this->*filter)(static_cast<int16_t*>(from), static_cast<int16_t*>(to), component,
+                           *table, filterKind);
   };
-  filterLine(source.luma, output.luma, LineComponent::kLuma, tables.luma);
-  filterLine(source.cb, output.cb, LineComponent::kCb, tables.chroma);
-  filterLine(source.cr, output.cr, LineComponent::kCr, tables.chroma);
+  uint32_t result = filterLine(source.luma, output.luma, LineComponent::kLuma, tables.luma);
+  if (result == status::kOk) {
+    result = filterLine(source.cb, output.cb, LineComponent::kCb, tables.chroma);
+  }
+  if (result == status::kOk) {
+    result = filterLine(source.cr, output.cr, LineComponent::kCr, tables.chroma);
+  }
+  return result;
 }
 
 uint32_t CBaseQualityPolyLine::ResampleToPlanes(void* source, int16_t* planes,
                                                 const ResampleRows_t& rows) {
   if (!CanFilter(tablesB, rows)) return status::kNotSupported;
   for (int32_t row = rows.firstRow; row < rows.firstRow + rows.rowCount; ++row) {
-    FilterRow(&CResampler::FilterLineSigned10, *tablesB, RowOf<int16_t>(source, width, row),
-              RowOf<int16_t>(planes, destWidth, row));
+    if (FilterRow(&CResampler::FilterLineSigned10, *tablesB, RowOf<int16_t>(source, width, row),
+                  RowOf<int16_t>(planes, destWidth, row)) != status::kOk) {
+      return status::kNotSupported;
+    }
   }
   return status::kOk;
 }
@@ -61,7 +69,10 @@ uint32_t CBaseQualityPolyLine::ResampleToRaster(void* source, CDCTOutputFormatte
   const PlanarLineBuffer lines{luma, luma + destWidth, luma + destWidth + destWidth / 2};
 
   for (int32_t row = rows.firstRow; row < rows.firstRow + rows.rowCount; ++row) {
-    FilterRow(&CResampler::FilterLine10, *tablesA, RowOf<int16_t>(source, width, row), lines);
+    if (FilterRow(&CResampler::FilterLine10, *tablesA, RowOf<int16_t>(source, width, row), lines) !=
+        status::kOk) {
+      return status::kNotSupported;
+    }
     MacroblockParams_t record{.topEdge = true, .bottomEdge = true};
     uint8_t* address = PlaceRow(rows, row, record);
     if (formatter.PackLines(lines.luma, lines.cb, lines.cr, address, 0, 1, &record) !=

@@ -2,13 +2,15 @@
 // of a _10BitIn class, or reduce them into planes of signed words.
 #pragma once
 
+#include <optional>
+
 #include "resampler/polyphase.h"
 #include "resampler/resampler.h"
 
 namespace imx {
 
 // A line filter takes `width` samples of luma or half as many of chroma, and gives the outputs of
-// every group that they begin. It goes by its table, whatever the filter kind.
+// every group that they begin. Those of this class go by their table, whatever the filter kind.
 class CBaseQualityPolyLine : public CResampler {
  public:
   // Overwrites the source rows, as the two 10-bit filters do.
@@ -46,6 +48,14 @@ class CBaseQualityPolyLine : public CResampler {
   virtual DotProduct Dot() const { return DotProductPortable; }
   virtual bool HasGivenPitch() const { return rowPitch != 0; }
   virtual int32_t FrameRows() const { return height; }
+  // The table that the 10-bit filters walk for a call with `table` and `kind`, enlarging or
+  // reducing by `way`. None where the class does not filter the kind: the filter then gives
+  // status::kNotSupported.
+  virtual std::optional<Table> TenBitTable(const Table& table, ResamplerFilterKind_t /*kind*/,
+                                           TablePair KindTables::* /*way*/,
+                                           LineComponent /*component*/) const {
+    return table;
+  }
 
   // Stuffs the line with zeros in `window`, or without a padded copy where that is null.
   uint32_t UpscaleStuffed(const uint8_t* source, uint8_t* output, LineComponent component,
@@ -56,15 +66,15 @@ class CBaseQualityPolyLine : public CResampler {
   uint32_t ResampleToPlanes(void* source, int16_t* planes, const ResampleRows_t& rows);
   uint32_t ResampleToRaster(void* source, CDCTOutputFormatter& formatter,
                             const ResampleRows_t& rows);
-  void FilterRow(decltype(&CResampler::FilterLine10) filter, const TablePair& tables,
-                 const PlanarLineBuffer& source, const PlanarLineBuffer& output);
+  uint32_t FilterRow(decltype(&CResampler::FilterLine10) filter, const TablePair& tables,
+                     const PlanarLineBuffer& source, const PlanarLineBuffer& output);
 
   int64_t RasterPitch() const;
   uint8_t* PlaceRow(const ResampleRows_t& rows, int32_t row, MacroblockParams_t& record) const;
 
   template <class Finish>
   uint32_t FilterWords(int16_t* source, int16_t* output, LineComponent component,
-                       const Table& table, int32_t centre, Finish finish);
+                       const std::optional<Table>& table, int32_t centre, Finish finish);
 };
 
 class COptQualityPolyLine : public CBaseQualityPolyLine {
@@ -79,6 +89,12 @@ class COptQualityPolyLine : public CBaseQualityPolyLine {
   int32_t FrameRows() const override {
     return secondFieldOffset <= 0 && secondFieldRows != 0 ? secondFieldRows : height;
   }
+  // The 10-bit filters of this class carry the coefficients of kinds 1 to 3, whatever `table`
+  // holds: they take only its advance and its edge. They filter no other kind, and leave both
+  // lines of such a call as they are.
+  std::optional<Table> TenBitTable(const Table& table, ResamplerFilterKind_t kind,
+                                   TablePair KindTables::*way,
+                                   LineComponent component) const override;
 };
 
 }  // namespace imx

@@ -57,8 +57,8 @@ struct ResampleRows_t {
 };
 
 // An operation gives status::kFailed for a null pointer, and status::kNotSupported when its set-up
-// is missing, a size is out of range or the formatter refuses a row. One that a class does not
-// offer does nothing.
+// is missing, a size is out of range or a line filter or the formatter refuses a row. One that a
+// class does not offer does nothing.
 class CResampler : public ResamplerParams_t {
  public:
   using Table = QualityFilterDescriptor_t;

@@ -1,6 +1,7 @@
 // The filter tables, and the operations on single lines against a convolution in doubles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -23,6 +24,31 @@ constexpr const Table* kQ11Tables[] = {&QualityFilter3To4Table, &QualityFilter4T
                                        &QualityFilter2To3LumaTable, &QualityFilter3To2LumaTable,
                                        &QualityFilter4To1Table};
 
+// The tables whose coefficients the SSE2 10-bit filters carry, the enlarging ones for FilterLine10
+// and the reducing ones for FilterLineSigned10.
+struct Carried {
+  bool isSigned;
+  ResamplerFilterKind_t kind;
+  const Table& luma;
+  const Table& chroma;
+};
+constexpr Carried kCarried[] = {
+    {false, ResamplerFilterKind_t::k3To4, QualityFilter3To4Table, QualityFilter3To4Table},
+    {false, ResamplerFilterKind_t::k3To4Alias, QualityFilter3To4Table, QualityFilter3To4Table},
+    {false, ResamplerFilterKind_t::k2To3, QualityFilter2To3LumaTable, QualityFilter2To3ChromaTable},
+    {true, ResamplerFilterKind_t::k3To4, QualityFilter4To3Table, QualityFilter4To3Table},
+    {true, ResamplerFilterKind_t::k3To4Alias, QualityFilter4To3Table, QualityFilter4To3Table},
+    {true, ResamplerFilterKind_t::k2To3, QualityFilter3To2LumaTable, QualityFilter3To2ChromaTable},
+};
+
+bool IsSse2(const CResampler& resampler) {
+  return dynamic_cast<const COptQualityPolyLine*>(&resampler) != nullptr;
+}
+
+decltype(&CResampler::FilterLine10) TenBitFilter(bool isSigned) {
+  return isSigned ? &CResampler::FilterLineSigned10 : &CResampler::FilterLine10;
+}
+
 template <class Function>
 Line Map(Line line, Function function) {
   for (int& sample : line) sample = static_cast<int>(function(sample));
@@ -42,6 +68,22 @@ Line Convolve(const Line& line, const Table& table) {
     }
   }
   return sums;
+}
+
+struct TenBitLines {
+  Line output;
+  Line source;  // as the filter leaves it
+};
+
+// What a 10-bit filter makes of `line` through `table`, its input centred on `centre`.
+TenBitLines TenBitModel(const Line& line, const Table& table, bool isSigned, int centre) {
+  const Line coarse =
+      Map(line, [=](int x) { return 4 * std::round(std::clamp(x - centre, -508, 507) / 4.0); });
+  const Line output = Map(Convolve(coarse, table), [=](int sum) {
+    const int result = 4 * std::lround(sum / 8192.0);
+    return isSigned ? std::clamp(result, -508, 507) : std::clamp(result + 512, 4, 1016);
+  });
+  return {output, coarse};
 }
 
 Line Bytes(const Line& sums, double unity) {
@@ -121,30 +163,113 @@ TEST(FilterTables, DraftRowsAreCloseToUnityGainAndMirrorEachOther) {
   }
 }
 
+// The SSE2 class takes each table that it carries with its kind; the portable one every table.
 TEST(LineFilters, TenBitFiltersWorkAtEightBitsAndOverwriteTheirSource) {
   ForEveryLine([](CResampler& resampler, LineComponent component, int length) {
     for (const Table* table : kQ11Tables) {
       for (bool isSigned : {false, true}) {
+        const auto carried = std::ranges::find_if(
+            kCarried, [&](const Carried& c) { return c.isSigned == isSigned && &c.luma == table; });
+        const bool isCarried = carried != std::end(kCarried);
+        if (IsSse2(resampler) && !isCarried) continue;
         const int centre = !isSigned && resampler.offsetBinary ? 512 : 0;
         Line line = Noise(length, centre - 600, centre + 600);
         line.back() = INT16_MIN;
-        const Line coarse = Map(
-            line, [=](int x) { return 4 * std::round(std::clamp(x - centre, -508, 507) / 4.0); });
-        const Line expected = Map(Convolve(coarse, *table), [=](int sum) {
-          const int result = 4 * std::lround(sum / 8192.0);
-          return isSigned ? std::clamp(result, -508, 507) : std::clamp(result + 512, 4, 1016);
-        });
-        const auto filter = isSigned ? &CResampler::FilterLineSigned10 : &CResampler::FilterLine10;
-        EXPECT_EQ(Through<int16_t>(line, expected.size(),
+        const TenBitLines expected = TenBitModel(line, *table, isSigned, centre);
+        EXPECT_EQ(Through<int16_t>(line, expected.output.size(),
                                    [&](int16_t* from, int16_t* to) {
-                                     return (resampler.*filter)(from, to, component, *table,
-                                                                kAnyKind);
+                                     return (resampler.*TenBitFilter(isSigned))(
+                                         from, to, component, *table,
+                                         isCarried ? carried->kind : kAnyKind);
                                    }),
-                  expected);
-        EXPECT_EQ(line, coarse);
+                  expected.output);
+        EXPECT_EQ(line, expected.source);
       }
     }
   });
+}
+
+// Of the table that they are given they take the advance and the edge alone.
+TEST(LineFilters, TheSse2TenBitFiltersCarryTheCoefficientsOfTheirKind) {
+  const struct {
+    const char* name;
+    Table (*given)(const Table& carried);
+  } cases[] = {
+      {"the taps negated",
+       [](const Table& carried) {
+         Table given = carried;
+         for (int32_t& tap : given.pool) tap = -tap;
+         return given;
+       }},
+      {"one phase of three taps",
+       [](const Table& carried) {
+         return DescribeFilter(carried.advance, carried.edge, {{1, {700, 600, 748}}});
+       }},
+      {"a wider edge and other taps",
+       [](const Table& carried) {
+         Table given = QualityFilter4To1Table;
+         given.advance = carried.advance;
+         given.edge = carried.edge + 2;
+         return given;
+       }},
+  };
+  COptQualityPolyLine simd;
+  simd.Init({.width = 192, .filterKind = kAnyKind, .offsetBinary = 1});
+  for (const Carried& carried : kCarried) {
+    for (const LineComponent component : {kLuma, kCb, kCr}) {
+      const Table& own = component == kLuma ? carried.luma : carried.chroma;
+      for (const auto& [name, given] : cases) {
+        SCOPED_TRACE(testing::Message() << name << ", kind " << int(carried.kind) << ", signed "
+                                        << carried.isSigned << ", component " << int(component));
+        const Table table = given(own);
+        Table model = own;
+        model.edge = table.edge;
+        const int centre = carried.isSigned ? 0 : 512;
+        Line line = Noise(component == kLuma ? 192 : 96, centre - 600, centre + 600);
+        const TenBitLines expected = TenBitModel(line, model, carried.isSigned, centre);
+        EXPECT_EQ(Through<int16_t>(line, expected.output.size(),
+                                   [&](int16_t* from, int16_t* to) {
+                                     return (simd.*TenBitFilter(carried.isSigned))(
+                                         from, to, component, table, carried.kind);
+                                   }),
+                  expected.output);
+        EXPECT_EQ(line, expected.source);
+      }
+    }
+  }
+}
+
+TEST(LineFilters, TheSse2TenBitFiltersTouchNeitherLineOfAKindTheyDoNotCarry) {
+  const struct {
+    ResamplerFilterKind_t kind;
+    const Table& enlarging;
+    const Table& reducing;
+  } cases[] = {
+      {ResamplerFilterKind_t::k1To4, QualityFilter1To4Table, QualityFilter4To1Table},
+      {ResamplerFilterKind_t{7}, QualityFilter3To4Table, QualityFilter4To3Table},
+  };
+  COptQualityPolyLine simd;
+  simd.Init({.width = 192, .filterKind = kAnyKind, .offsetBinary = 1});
+  for (const auto& [kind, enlarging, reducing] : cases) {
+    for (const bool isSigned : {false, true}) {
+      for (const LineComponent component : {kLuma, kCr}) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", signed " << isSigned
+                                        << ", component " << int(component));
+        const Table& table = isSigned ? reducing : enlarging;
+        const int length = component == kLuma ? 192 : 96;
+        const Line line = Noise(length, -600, 1200);
+        const GuardedBuffer source(length * sizeof(int16_t), sizeof(int16_t));
+        const GuardedBuffer output(table.Outputs(length) * sizeof(int16_t), sizeof(int16_t));
+        std::ranges::copy(line, source.Data<int16_t>());
+        const std::vector<uint8_t> unfiltered = source.Copy();
+        EXPECT_EQ((simd.*TenBitFilter(isSigned))(source.Data<int16_t>(), output.Data<int16_t>(),
+                                                 component, table, kind),
+                  3u);
+        EXPECT_EQ(source.Copy(), unfiltered);
+        EXPECT_EQ(output.Copy(), std::vector<uint8_t>(output.Size(), GuardedBuffer::kUntouched));
+      }
+    }
+  }
 }
 
 TEST(LineFilters, ByteFiltersDifferInRoundingAndLimits) {
@@ -291,11 +416,11 @@ constexpr AnyFilter kEveryLineFilter[] = {
     {"FilterLine10", true, [](int64_t n) { return QualityFilter3To4Table.Outputs(n); },
      [](CResampler& r, void* from, void* to, LineComponent c) {
        return r.FilterLine10(As<int16_t>(from), As<int16_t>(to), c, QualityFilter3To4Table,
-                             kAnyKind); }},
+                             ResamplerFilterKind_t::k3To4); }},
     {"FilterLineSigned10", true, [](int64_t n) { return QualityFilter4To3Table.Outputs(n); },
      [](CResampler& r, void* from, void* to, LineComponent c) {
        return r.FilterLineSigned10(As<int16_t>(from), As<int16_t>(to), c, QualityFilter4To3Table,
-                                   kAnyKind); }},
+                                   ResamplerFilterKind_t::k3To4); }},
     {"FilterLine8", false, [](int64_t n) { return QualityFilter3To4Table.Outputs(n); },
      [](CResampler& r, void* from, void* to, LineComponent c) {
        return r.FilterLine8(As<uint8_t>(from), As<uint8_t>(to), c, QualityFilter3To4Table,

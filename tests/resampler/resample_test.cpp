@@ -264,6 +264,8 @@ void FilterLines(const ResamplerParams_t& params, decltype(&CResampler::FilterLi
 // Bands that start on even and on odd rows, out of order.
 constexpr std::pair<int, int> kBands[] = {{3, 3}, {0, 1}, {1, 2}};
 
+// The SSE2 filters carry no fourfold coefficients, so that class refuses to reduce by 4:1 and
+// leaves both the source and the planes as they were.
 TEST_P(Resample, QualityPlanesAreReducedByTheTableOfTheirKind) {
   const struct {
     ResamplerFilterKind_t kind;
@@ -279,13 +281,43 @@ TEST_P(Resample, QualityPlanesAreReducedByTheTableOfTheirKind) {
     const Picture<int16_t> source(48, -512, 511), planes(destWidth, 0, 0),
         expected(destWidth, 0, 0);
     FilterLines(params, &CResampler::FilterLineSigned10, table, {48, -512, 511}, expected);
+    const bool carried = IsPortable() || kind != k1To4;
+    const auto unfiltered = source.buffer.Copy();
+    const auto blank = planes.buffer.Copy();
     for (const auto& [first, count] : kBands) {
       const ResampleRows_t rows{first, count};
       EXPECT_EQ(Make(kQuality, params)
                     ->Resample(source.buffer.Data(), planes.buffer.Data<int16_t>(), nullptr, &rows),
-                0u);
+                carried ? 0u : 3u);
     }
-    EXPECT_EQ(planes.buffer.Copy(), expected.buffer.Copy());
+    EXPECT_EQ(planes.buffer.Copy(), carried ? expected.buffer.Copy() : blank);
+    EXPECT_EQ(source.buffer.Copy() == unfiltered, !carried);
+  }
+}
+
+// A kind that Init refuses keeps the tables of the kind before it. The portable filters go by
+// those; the SSE2 ones carry nothing for such a kind, so that class refuses the rows, writes none
+// and consumes no source row.
+TEST_P(Resample, QualityRowsOfAKindThatTheSse2FiltersDoNotCarryAreRefused) {
+  for (const uint8_t mode : {uint8_t{0}, kResampleToRaster}) {
+    SCOPED_TRACE(int(mode));
+    ResamplerParams_t params = QualityParams();
+    params.mode = mode;
+    if (mode == 0) params.destWidth = 36;  // reduced by 4:3
+    const auto resampler = Make(kQuality, params);
+    params.filterKind = ResamplerFilterKind_t{7};
+    ASSERT_EQ(resampler->Init(params), 3u);
+
+    const Picture<int16_t> source(48, 0, 1023), planes(params.destWidth, 0, 0);
+    const auto unfiltered = source.buffer.Copy();
+    const auto blank = planes.buffer.Copy();
+    const ResampleRows_t rows{.rowCount = kHeight, .dest = dest};
+    EXPECT_EQ(
+        resampler->Resample(source.buffer.Data(), planes.buffer.Data<int16_t>(), &recorder, &rows),
+        IsPortable() ? 0u : 3u);
+    EXPECT_EQ(source.buffer.Copy() == unfiltered, !IsPortable());
+    EXPECT_EQ(planes.buffer.Copy() == blank, !IsPortable() || mode == kResampleToRaster);
+    EXPECT_EQ(recorder.calls.size(), IsPortable() && mode == kResampleToRaster ? kHeight : 0u);
   }
 }
 
