@@ -182,18 +182,18 @@ int32_t MPEG2IMXCore::SetVideoStandard(DF_SignalStandard_t signalStandard) {
   store.Release();
   allocationFailed = true;
   if (!settings.videoStandard) return Record(MPEG2IMXCODEC_ERROR_INVALID_VIDEO_STANDARD);
-  const FrameStore::Refusal refusal = store.Allocate(settings.videoStandard->Macroblocks());
-  // The 525-line store is refused before the frame budget is set; the 625-line one is looked
-  // for only once the macroblock arrays exist, and so is reported as missing after it.
-  const bool storeRefused = refusal == FrameStore::Refusal::kCoefficients;
-  if (storeRefused && settings.videoStandard == &kStandard525) return Record(CM_ERR_OUT_OF_MEMORY);
-  if (settings.bitRate) SetFrameBudget();
-  if (refusal == FrameStore::Refusal::kNone) {
-    allocationFailed = false;
-    return Record(MPEG2IMXCODEC_SUCCESSFUL);
+  const FrameStore::Refusals refused = store.Allocate(settings.videoStandard->Macroblocks());
+  // The 525-line store is refused before the frame budget is set, whatever else is. The 625-line
+  // one is looked for only after the budget, once the macroblock arrays exist, and is reported as
+  // missing unless an array was refused as well.
+  if (refused.coefficients && settings.videoStandard == &kStandard525) {
+    return Record(CM_ERR_OUT_OF_MEMORY);
   }
-  if (storeRefused) return Record(MPEG2IMXCODEC_ERROR_IN_MEMORYALLOCATION);
-  return Record(CM_ERR_OUT_OF_MEMORY);
+  if (settings.bitRate) SetFrameBudget();
+  if (refused.macroblockArrays) return Record(CM_ERR_OUT_OF_MEMORY);
+  if (refused.coefficients) return Record(MPEG2IMXCODEC_ERROR_IN_MEMORYALLOCATION);
+  allocationFailed = false;
+  return Record(MPEG2IMXCODEC_SUCCESSFUL);
 }
 
 DF_SignalStandard_t MPEG2IMXCore::GetVideoStandard() const {

@@ -36,18 +36,23 @@ struct RateDistortionRow {
 // engine that only decodes never touches the memory.
 class FrameStore {
  public:
-  // What the heap refused: nothing, the coefficients alone, or a macroblock array.
-  enum class Refusal { kNone, kCoefficients, kMacroblockArrays };
+  // What the heap refused, each whatever the other: a standard may answer a refused coefficient
+  // store before it looks at the arrays.
+  struct Refusals {
+    bool coefficients = false;
+    bool macroblockArrays = false;
+  };
 
   // On failure the store is left empty.
-  Refusal Allocate(size_t macroblocks) {
+  Refusals Allocate(size_t macroblocks) {
     Release();
     coefficientStore.reset(new (std::nothrow) CoefficientBlockBuffer[macroblocks]);
     macroblockRecords.reset(new (std::nothrow) MacroblockRecord[macroblocks]);
     analysisArea.reset(new (std::nothrow) RateDistortionRow[macroblocks]);
-    if (coefficientStore && macroblockRecords && analysisArea) count = macroblocks;
-    if (count != 0) return Refusal::kNone;
-    return macroblockRecords && analysisArea ? Refusal::kCoefficients : Refusal::kMacroblockArrays;
+    const Refusals refused{.coefficients = !coefficientStore,
+                           .macroblockArrays = !macroblockRecords || !analysisArea};
+    if (!refused.coefficients && !refused.macroblockArrays) count = macroblocks;
+    return refused;
   }
   void Release() { *this = {}; }
 
