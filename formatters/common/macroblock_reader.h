@@ -42,6 +42,8 @@ struct ReaderRules {
   bool honoursOption = true;  // otherwise the level shift is always made
   bool only422 = false;
   bool rgbBlocks = false;  // twelve blocks a macroblock, which the caller fills without Run
+  // The 4:1:1 layout is wideMacroblock alone, not the whole word that begins there.
+  bool layoutByte411 = false;
   DF_ChromaSubSampling_t alternatingChromaCode = DF_ChromaSubSampling_t::k420Alternating;
 };
 
@@ -101,7 +103,7 @@ class MacroblockWalk {
             formatter, rules.anyBitDepth ? formatter.bitDepth : SimdBitDepth(formatter.bitDepth),
             !rules.honoursOption || readCall.params->option == 0)),
         rgbBlocks(rules.rgbBlocks),
-        square411(IsSquare411(*readCall.params)) {
+        square411(IsSquare411(*readCall.params, rules.layoutByte411)) {
     if (call.params->mode != 0 && format.lineOffset != 0) Pad(rules.pad);
   }
 
@@ -123,10 +125,10 @@ class MacroblockWalk {
  private:
   using ChromaSamples = std::array<int16_t, kBlockSize>;
 
-  // The 4:1:1 layout is the whole word that begins at wideMacroblock, twoBitPlane being its second
-  // byte; the rest of it is padding, which no caller can set.
-  static bool IsSquare411(const MacroblockParams_t& params) {
-    return params.wideMacroblock != 0 || params.twoBitPlane != 0;
+  // The whole word that begins at wideMacroblock has twoBitPlane as its second byte; the rest of it
+  // is padding, which no caller can set.
+  static bool IsSquare411(const MacroblockParams_t& params, bool layoutByte) {
+    return params.wideMacroblock != 0 || (!layoutByte && params.twoBitPlane != 0);
   }
 
   void Pad(PadRule rule);

@@ -17,8 +17,8 @@ void Advance(MacroblockParams_t& params, size_t bytes) {
 int32_t CBaseInputFormatterYUV_10_2_8::ReadMacroblock(const void* /*source*/, int16_t* blocks,
                                                       uintptr_t /*reserved*/, uint32_t count,
                                                       const MacroblockParams_t* params) {
-  return ReadMacroblocks<PairReader<Yuv10Bit2_8>>(*this,
-                                                  {HighPlaneOf(params), blocks, count, params}, {});
+  return ReadMacroblocks<PairReader<Yuv10Bit2_8>>(
+      *this, {HighPlaneOf(params), blocks, count, params}, {.layoutByte411 = true});
 }
 
 int32_t CBaseOutputFormatter_YUV_10Bit_2_8::WriteMacroblock(uint16_t* blocks, void* destination,

@@ -10,7 +10,7 @@ int32_t COptInputFormatter_YUV_10Bit_2_8::ReadMacroblock(const void* /*source*/,
                                                          const MacroblockParams_t* params) {
   return ReadMacroblocks<LaneReader<Yuv10Bit2_8>>(
       *this, {HighPlaneOf(params), blocks, count, params},
-      {.pad = PadRule::kEveryRow, .anyBitDepth = false});
+      {.pad = PadRule::kEveryRow, .anyBitDepth = false, .layoutByte411 = true});
 }
 
 int32_t COptOutputFormatter_YUV_10Bit_2_8::WriteMacroblock(uint16_t* blocks, void* destination,

@@ -10,7 +10,8 @@ namespace imx {
 int32_t CBaseDCTInputFormatter_YUV_UCHAR::ReadMacroblock(const void* source, int16_t* blocks,
                                                          uintptr_t /*reserved*/, uint32_t count,
                                                          const MacroblockParams_t* params) {
-  return ReadMacroblocks<PairReader<YuvUChar>>(*this, {source, blocks, count, params}, {});
+  return ReadMacroblocks<PairReader<YuvUChar>>(*this, {source, blocks, count, params},
+                                               {.layoutByte411 = true});
 }
 
 int32_t CBaseDCTOutputFormatter_YUV_UCHAR::WriteMacroblock(uint16_t* blocks, void* destination,

@@ -8,8 +8,9 @@ namespace imx {
 int32_t COptDCTInputFormatter_YUV_UCHAR::ReadMacroblock(const void* source, int16_t* blocks,
                                                         uintptr_t /*reserved*/, uint32_t count,
                                                         const MacroblockParams_t* params) {
-  return ReadMacroblocks<LaneReader<YuvUChar>>(*this, {source, blocks, count, params},
-                                               {.pad = PadRule::kWholePairs, .anyBitDepth = false});
+  return ReadMacroblocks<LaneReader<YuvUChar>>(
+      *this, {source, blocks, count, params},
+      {.pad = PadRule::kWholePairs, .anyBitDepth = false, .layoutByte411 = true});
 }
 
 int32_t COptDCTOutputFormatter_YUV_UCHAR::WriteMacroblock(uint16_t* blocks, void* destination,

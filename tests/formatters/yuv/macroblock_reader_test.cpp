@@ -182,12 +182,16 @@ TEST(YCbCrReaders, FillFourAndSixBlockMacroblocks) {
       info.sourceFormat = k411;
       params.wideMacroblock = 0;
       EXPECT_EQ(reader.Read(info, params, 2, 768), wide) << order;
+      params.wideMacroblock = 0x80;
+      EXPECT_EQ(reader.Read(info, params, 2, 768), square) << order;
       params.wideMacroblock = 1;
       EXPECT_EQ(reader.Read(info, params, 2, 768), square) << order;
-      // The layout is the whole word that begins at wideMacroblock.
+      // The 8-bit and 8+2-bit readers take the layout from wideMacroblock alone, the others from
+      // the whole word that begins there.
+      const bool byteAlone = reader.type == kUChar || reader.type == k10Bit2_8;
       params.wideMacroblock = 0;
       params.twoBitPlane = true;
-      EXPECT_EQ(reader.Read(info, params, 2, 768), square) << order;
+      EXPECT_EQ(reader.Read(info, params, 2, 768), byteAlone ? wide : square) << order;
       params.twoBitPlane = false;
     }
   });
