@@ -20,9 +20,10 @@ constexpr int kMaxIntraDcPrecision = 3;
 constexpr int DcDivisor(int intraDcPrecision) { return 8 >> intraDcPrecision; }
 
 // A higher precision has no divisor, and the shift takes no other. ISO/IEC 13818-2 has no scale
-// or AC weight of 0, and either would divide by 0; the DC is not weighted.
+// below 1 and no AC weight of 0: either of 0 would divide by 0, and a negative scale would round
+// towards the other side. The DC is not weighted.
 bool HasEveryDivisor(int intraDcPrecision, const IntraMatrix& matrix, int scale) {
-  return intraDcPrecision >= 0 && intraDcPrecision <= kMaxIntraDcPrecision && scale != 0 &&
+  return intraDcPrecision >= 0 && intraDcPrecision <= kMaxIntraDcPrecision && scale > 0 &&
          std::find(matrix.begin() + 1, matrix.end(), 0) == matrix.end();
 }
 

@@ -25,7 +25,7 @@ BlockActivity QuantiseBlockWithActivity(const int16_t* block, int16_t* levels,
                                         const IntraMatrix& matrix, int scale);
 
 // The integer rule's rounding in double precision, for each intra_dc_precision of ISO/IEC
-// 13818-2, 0 to 3. Another, a scale of 0 or an AC weight of 0 gives
+// 13818-2, 0 to 3. Another, a scale below 1 or an AC weight of 0 gives
 // MPEG2IMXCODEC_ERROR_INVALID_PARAMETER_CODE and writes nothing.
 int32_t QuantiseMacroblockFloat(const CoefficientBlockBuffer& coefficients, LevelBuffer& levels,
                                 int intraDcPrecision, const IntraMatrix& matrix, int scale);

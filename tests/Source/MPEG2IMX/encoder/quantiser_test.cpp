@@ -74,7 +74,7 @@ TEST(Quantiser, TheFloatRuleDividesTheDcByItsPrecision) {
 }
 
 // ISO/IEC 13818-2 has no divisor beyond precision 3, and a shift no other below 0 or above 31;
-// nor a scale or an AC weight of 0.
+// nor a scale below 1, nor an AC weight of 0.
 TEST(Quantiser, TheFloatRuleRefusesWhatHasNoDivisor) {
   const auto weightless = [](int position) {
     IntraMatrix matrix = IntraMatrix30;
@@ -90,6 +90,7 @@ TEST(Quantiser, TheFloatRuleRefusesWhatHasNoDivisor) {
       {31, IntraMatrix30, 6},      {32, IntraMatrix30, 6},   {INT_MIN, IntraMatrix30, 6},
       {INT_MAX, IntraMatrix30, 6}, {2, IntraMatrix30, 0},    {0, IntraMatrix50, 0},
       {2, weightless(1), 6},       {3, weightless(63), 112}, {2, weightless(30), 1},
+      {2, IntraMatrix30, -1},      {0, IntraMatrix50, -112}, {3, IntraMatrix30, INT_MIN},
   };
   CoefficientBlockBuffer coefficients;
   test::Random().Fill(coefficients, -2047, 2047);
