@@ -10,11 +10,11 @@
 namespace imx {
 
 // Where a macroblock goes when the engine places it in planes. The reduced-size engines read
-// fieldDct in every output mode.
+// fieldDct in every output mode. The two flags are words, set by any value but 0.
 struct BlockPlacement_t {
-  bool stripLayout = false;  // the blocks lie side by side on eight lines
+  uint32_t stripLayout = 0;  // the blocks lie side by side on eight lines
   uint32_t lumaOffset = 0;   // in bytes
-  bool fieldDct = false;
+  uint32_t fieldDct = 0;
 };
 
 class CInverseDCT {

@@ -299,5 +299,46 @@ TEST(InverseDct, DirectPlacementPutsTheSameSamplesInPlanes) {
   }
 }
 
+// The full-size engines read the placement only to place blocks directly; the reduced-size ones
+// read fieldDct whatever they do. The decoder's options take kernels of their own.
+TEST(InverseDct, EveryEngineReadsAPlacementFlagAsNotZero) {
+  const struct {
+    const char* name;
+    uint32_t BlockPlacement_t::*member;
+  } flags[] = {{"stripLayout", &BlockPlacement_t::stripLayout},
+               {"fieldDct", &BlockPlacement_t::fieldDct}};
+  const Blocks input = RandomBlocks(8, -60, 60);
+  const Block weights = RandomBlocks(1, 1, 9)[0];
+  for (const Engine& engine : kEngines) {
+    for (const auto& flag : flags) {
+      for (const uint32_t outputMode : {0u, 1u}) {
+        for (const bool dequantises : {false, true}) {
+          SCOPED_TRACE(testing::Message() << engine.name << ", " << flag.name << ", output mode "
+                                          << outputMode << ", dequantising " << dequantises);
+          Call call;
+          if (dequantises) call.Weigh(weights);
+          call.outputMode = outputMode;
+          call.outputPitch = {16, 48};  // lines, and luma samples a line
+          const auto run = [&](uint32_t value) {
+            Call with = call;
+            with.placement.*flag.member = value;
+            // Room for the planes of a full-size macroblock, or for its eight blocks.
+            std::vector<uint16_t> output(3 * 48 * 16, kUnwritten);
+            EXPECT_EQ(with.Run(engine, input.data(), output.data(), 8), 0);
+            return output;
+          };
+          const auto set = run(1);
+          const bool reads =
+              outputMode == 1 || (engine.reduced && flag.member == &BlockPlacement_t::fieldDct);
+          EXPECT_EQ(run(0) != set, reads);
+          for (const uint32_t value : {2u, 0x80u, 0xFFFFFFFFu}) {
+            EXPECT_EQ(run(value), set) << value;
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace imx::test
