@@ -1,5 +1,5 @@
-// Counts what a program takes from malloc and operator new, and refuses it on demand. The program
-// has one thread, and is linked with --wrap=malloc and --wrap=free.
+// Counts what a program takes from the C allocation functions and operator new, and refuses it on
+// demand. The program has one thread, and is linked with --wrap for each of those functions.
 #pragma once
 
 #include <cstdint>
