@@ -139,6 +139,12 @@ TEST(Memory, AWorkBufferComesFromOperatorNewWhereMallocFails) {
   EXPECT_TRUE(life.frame == frame && life.picture == picture);
 }
 
+// Room that a host leaves in its buffer.
+struct Spacing {
+  uint32_t rowPadding = 0;  // bytes after each row
+  uint32_t fieldGap = 0;    // bytes between two separate fields
+};
+
 // Where a raster's lines lie, and at what size, with the compressed format it goes with.
 struct FrameCase {
   std::string_view pixels;
@@ -148,10 +154,11 @@ struct FrameCase {
   DF_RasterGeometryType_t geometry;
   DF_Resolution_t resolution = DF_Resolution_t::kFull;
   bool bt709 = false;
+  Spacing spacing{};
 };
 
 // Each pixel format in both standards; among them every field order, geometry and reduced size,
-// and BT.709.
+// BT.709, and a raster with a padded pitch and a gap between its fields.
 constexpr auto kFrameCases = [] {
   using enum DF_BufferFieldOrder_t;
   using enum DF_RasterGeometryType_t;
@@ -194,6 +201,25 @@ constexpr auto kFrameCases = [] {
       {"argb-10.6", k525, kImx30, kSecondThenFirst, kWithOffsetLines},
       {"bgra-2.14", k525, kImx50, kFirstThenSecond, kCoded},
       {"argb-2.14", k625, kImx30, kInterleaved, kWithOffsetLines},
+      // The frame orders, which a raster of every coded line alone can have.
+      {"uyvy", k625, kImx50, kFrame, kCoded},
+      {"bgra-16", k525, kImx40, kFrame, kCoded},
+      {"yuyv-8+2", k625, kImx30, kFrameEvenThenOdd, kCoded},
+      {"v210", k525, kImx50, kFrameEvenThenOdd, kCoded, kFull, true},
+      {"argb", k625, kImx40, kFrameOddThenEven, kCoded},
+      {"uyvy-float", k525, kImx30, kFrameOddThenEven, kCoded},
+      {"yuyv-10.6", k625, kImx50, kFrameEvenOnly, kCoded},
+      {"uyvy", k525, kImx40, kFrameEvenOnly, kCoded, kHalf},
+      {"yuyv", k625, kImx30, kFrameEvenOnly, kCoded, kQuarter, true},
+      {"bgra-2.14", k525, kImx50, kFrameOddOnly, kCoded},
+      {"yuyv", k525, kImx30, kFrameOddOnly, kCoded, kHalf, true},
+      {"uyvy", k625, kImx40, kFrameOddOnly, kCoded, kQuarter},
+      {.pixels = "uyvy",
+       .standard = k525,
+       .compressionId = kImx50,
+       .order = kFirstThenSecond,
+       .geometry = kWithOffsetLines,
+       .spacing = {.rowPadding = 64, .fieldGap = 4096}},
   });
 }();
 
@@ -210,13 +236,33 @@ const CompInfo_t& FormatOf(const FrameCase& frames) {
   return *FindCompressedFormat(frames.compressionId, frames.standard);
 }
 
-// The codec encodes whole frames of BT.601 or RGB alone; the other rows decode what the pixel
-// format's plainest raster encodes.
-RasterFormat_t EncodedRasterOf(const FrameCase& frames) {
-  const bool encodes =
-      !HasOneField(frames.order) && frames.resolution == DF_Resolution_t::kFull && !frames.bt709;
-  return encodes ? RasterOf(frames) : NamedRaster(frames.pixels, frames.standard);
+// The codec encodes whole interlaced frames of BT.601 or RGB alone; the other rows decode what the
+// pixel format's plainest raster encodes.
+bool Encodes(const FrameCase& frames) {
+  return !IsFrameOrder(frames.order) && !HasOneField(frames.order) &&
+         frames.resolution == DF_Resolution_t::kFull && !frames.bt709;
 }
+
+RasterFormat_t EncodedRasterOf(const FrameCase& frames) {
+  return Encodes(frames) ? RasterOf(frames) : NamedRaster(frames.pixels, frames.standard);
+}
+
+// A raster's bytes in a buffer with room in it.
+struct SpacedRaster {
+  SpacedRaster(const RasterFormat_t& raster, const CompInfo_t& format, Spacing room)
+      : shape(ShapeOf(raster, format)),
+        spacing(room),
+        bytes(Slopes(shape.bytes + shape.lines * room.rowPadding + room.fieldGap)) {}
+
+  FrameBuffer Buffer() {
+    const uint32_t rowBytes = spacing.rowPadding != 0 ? shape.rowBytes + spacing.rowPadding : 0;
+    return {bytes.data(), static_cast<uint32_t>(bytes.size()), rowBytes, spacing.fieldGap};
+  }
+
+  RasterShape shape;  // packed
+  Spacing spacing;
+  Bytes bytes;
+};
 
 // The plug-in takes its code path from what the processor reports, and the SIMD classes take
 // their forms from the instruction set.
@@ -250,25 +296,28 @@ TEST(Memory, AComponentTakesUnder8MBAndNothingForAFrame) {
     for (const FrameCase& frames : kFrameCases) {
       const RasterFormat_t raster = RasterOf(frames), source = EncodedRasterOf(frames);
       const CompInfo_t& format = FormatOf(frames);
-      const Bytes picture = Slopes(ShapeOf(source, format).bytes);
-      Bytes frame(format.frameSize), decoded(ShapeOf(raster, format).bytes);
+      // The encoder sees the row's spacing only where it encodes the row's own raster.
+      SpacedRaster picture(source, format, Encodes(frames) ? frames.spacing : Spacing{});
+      SpacedRaster decoded(raster, format, frames.spacing);
+      Bytes frame(format.frameSize);
       SCOPED_TRACE(testing::Message() << form.name << ", row " << &frames - kFrameCases.data()
                                       << ", " << frames.pixels);
 
       g_heap = {};
       Session session(plugin);
-      const auto requestsFor = [&](const Bytes& input, Bytes& output) {
+      const auto requestsFor = [&](const FrameBuffer& input, const FrameBuffer& output) {
         const int64_t before = g_heap.requests;
         EXPECT_EQ(session.Process(input, output), CM_ERR_NONE);
         return g_heap.requests - before;
       };
+      const FrameBuffer coded = FrameBuffer::Of(frame);
       ASSERT_EQ(session.ConfigureEncode(source, format), CM_ERR_NONE);
-      EXPECT_EQ(requestsFor(picture, frame) + requestsFor(picture, frame), 0);
+      EXPECT_EQ(requestsFor(picture.Buffer(), coded) + requestsFor(picture.Buffer(), coded), 0);
       ASSERT_EQ(session.ConfigureDecode(raster, format), CM_ERR_NONE);
-      EXPECT_EQ(requestsFor(frame, decoded) + requestsFor(frame, decoded), 0);
+      EXPECT_EQ(requestsFor(coded, decoded.Buffer()) + requestsFor(coded, decoded.Buffer()), 0);
       // A raster without all the coded lines takes a work buffer that holds them.
       if (frames.geometry != DF_RasterGeometryType_t::kCoded) {
-        EXPECT_GT(g_heap.peakBytes, std::ssize(decoded));
+        EXPECT_GT(g_heap.peakBytes, decoded.shape.bytes);
       }
       EXPECT_LT(g_heap.peakBytes, 8'000'000);
     }
