@@ -7,12 +7,6 @@ namespace {
 
 constexpr size_t kLineSlack = 80;
 
-// A resolution that is neither full nor half counts as quarter.
-constexpr uint16_t SizeDivisor(DF_Resolution_t resolution) {
-  if (resolution == DF_Resolution_t::kFull) return 1;
-  return resolution == DF_Resolution_t::kHalf ? 2 : 4;
-}
-
 }  // namespace
 
 int32_t CDCTOutputFormatter::Init(const FormatterInfo_t& info) {

@@ -13,6 +13,13 @@
 
 namespace imx {
 
+// What the width and height of the coded picture are divided by in the raster. A resolution that is
+// neither full nor half counts as quarter.
+constexpr uint16_t SizeDivisor(DF_Resolution_t resolution) {
+  if (resolution == DF_Resolution_t::kFull) return 1;
+  return resolution == DF_Resolution_t::kHalf ? 2 : 4;
+}
+
 // What a writer makes of MacroblockParams_t::wideMacroblock.
 enum class WideRule : uint8_t {
   kFrameDctOnly,  // the lower blocks of a frame-DCT macroblock go beside the upper ones
