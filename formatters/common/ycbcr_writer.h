@@ -55,8 +55,9 @@ IMX_INLINE void ForEachTargetRow(CDCTOutputFormatter& formatter, const WriteCall
   } else if constexpr (Format::kV210) {
     // Several macroblocks in one call start on a word.
     origin.firstSlot = call.count > 1 ? 0 : SlotOfPhase(params.outputBitPhase);
-    formatter.outputRowBytes =
-        std::max<uint32_t>(formatter.outputRowBytes, V210RowBytes(formatter.codedWidth));
+    // A reduced raster's rows hold its own width, not the coded one.
+    const uint32_t width = formatter.codedWidth / SizeDivisor(formatter.resolution);
+    formatter.outputRowBytes = std::max<uint32_t>(formatter.outputRowBytes, V210RowBytes(width));
   }
 
   const LinePlan& plan =
