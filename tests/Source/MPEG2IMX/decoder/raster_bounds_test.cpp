@@ -141,22 +141,25 @@ constexpr CodeForm kCodeForms[] = {{CodePath::kPortable, InstructionSet::kAvx2, 
 
 void PrintTo(const CodeForm& form, std::ostream* out) { *out << form.name; }
 
-// By component type and code form, so that the sweep can be shared among several programs.
-using SweepPart = std::tuple<DF_ComponentType_t, CodeForm>;
+// By component type, colour space and code form, so that the sweep can be shared among several
+// programs.
+using SweepPart = std::tuple<DF_ComponentType_t, DF_ColorSpace_t, CodeForm>;
 class DecodedRasters : public testing::TestWithParam<SweepPart> {};
 
 std::string NameOf(const testing::TestParamInfo<SweepPart>& part) {
-  return std::string(std::get<CodeForm>(part.param).name) + "Type" +
-         std::to_string(static_cast<int>(std::get<DF_ComponentType_t>(part.param)));
+  const auto& [type, space, form] = part.param;
+  return std::string(form.name) + "Type" + std::to_string(static_cast<int>(type)) + "Space" +
+         std::to_string(static_cast<int>(space));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryType, DecodedRasters,
                          testing::Combine(testing::ValuesIn(kEveryComponentType),
+                                          testing::ValuesIn(kColourSpaces),
                                           testing::ValuesIn(kCodeForms)),
                          NameOf);
 
 TEST_P(DecodedRasters, AreWrittenWithinTheirRowsAtEverySizeAndPitch) {
-  const auto& [type, form] = GetParam();
+  const auto& [type, space, form] = GetParam();
   const std::vector<uint8_t> frame = ReadFixture("every-code-525-30.imx");
   const GuardedBuffer input(frame);
   CompInfo_t comp;
@@ -167,40 +170,37 @@ TEST_P(DecodedRasters, AreWrittenWithinTheirRowsAtEverySizeAndPitch) {
   const InstructionSetLimit limit(form.limit);
   MPEG2IMXCore core(nullptr, form.path);
   ASSERT_EQ(core.AllocateWorkBuffers(), 0);
-  for (const DF_ColorSpace_t space : kColourSpaces) {
-    for (const DF_ColorComponentOrder_t components : kEveryComponentOrder) {
-      for (const DF_Resolution_t size : kSizes) {
-        for (const DF_BufferFieldOrder_t order : kEveryFieldOrder) {
-          const RasterFormat_t format{.colorSpace = space,
-                                      .colorComponentOrder = components,
-                                      .chromaSubSampling = DF_ChromaSubSampling_t::k422,
-                                      .resolution = size,
-                                      .signalStandard = DF_SignalStandard_t::k525,
-                                      .componentType = type,
-                                      .bufferFieldOrder = order};
-          const bool configured = core.Configure(format, comp, CodecOperation_t::kDecode) == 0;
-          for (const size_t padding : {0, 20}) {
-            const RasterRows layout(format, kStandard525.codedHeight, padding, 52);
-            core.SetDecodeRowBytes(padding == 0 ? 0 : static_cast<int32_t>(layout.pitch));
-            core.SetDecodeStartOffset(static_cast<uint32_t>(layout.gap));
-            const GuardedBuffer raster(layout.size);
-            const int32_t result = core.DecodeFrame(input.Data(), raster.Data());
-            SCOPED_TRACE(testing::Message()
-                         << "space " << static_cast<int>(space) << " components "
-                         << static_cast<int>(components) << " size " << static_cast<int>(size)
-                         << " order " << static_cast<int>(order) << " pitch " << layout.pitch
-                         << " result " << result);
-            if (type == kV210 && configured && HasOneField(order)) {
-              EXPECT_EQ(result, 0) << "the engine serves v210 at every size";
-            }
-            if (!configured || result != 0) {
-              EXPECT_EQ(FirstWritten(raster, 0, raster.Size()), std::nullopt);
-              continue;
-            }
-            const Writes writes = WritesInto(raster, layout);
-            EXPECT_EQ(writes.firstOutside, std::nullopt);
-            EXPECT_EQ(writes.unwrittenRows, 0u);
+  for (const DF_ColorComponentOrder_t components : kEveryComponentOrder) {
+    for (const DF_Resolution_t size : kSizes) {
+      for (const DF_BufferFieldOrder_t order : kEveryFieldOrder) {
+        const RasterFormat_t format{.colorSpace = space,
+                                    .colorComponentOrder = components,
+                                    .chromaSubSampling = DF_ChromaSubSampling_t::k422,
+                                    .resolution = size,
+                                    .signalStandard = DF_SignalStandard_t::k525,
+                                    .componentType = type,
+                                    .bufferFieldOrder = order};
+        const bool configured = core.Configure(format, comp, CodecOperation_t::kDecode) == 0;
+        for (const size_t padding : {0, 20}) {
+          const RasterRows layout(format, kStandard525.codedHeight, padding, 52);
+          core.SetDecodeRowBytes(padding == 0 ? 0 : static_cast<int32_t>(layout.pitch));
+          core.SetDecodeStartOffset(static_cast<uint32_t>(layout.gap));
+          const GuardedBuffer raster(layout.size);
+          const int32_t result = core.DecodeFrame(input.Data(), raster.Data());
+          SCOPED_TRACE(testing::Message()
+                       << "components " << static_cast<int>(components) << " size "
+                       << static_cast<int>(size) << " order " << static_cast<int>(order)
+                       << " pitch " << layout.pitch << " result " << result);
+          if (type == kV210 && configured && HasOneField(order)) {
+            EXPECT_EQ(result, 0) << "the engine serves v210 at every size";
           }
+          if (!configured || result != 0) {
+            EXPECT_EQ(FirstWritten(raster, 0, raster.Size()), std::nullopt);
+            continue;
+          }
+          const Writes writes = WritesInto(raster, layout);
+          EXPECT_EQ(writes.firstOutside, std::nullopt);
+          EXPECT_EQ(writes.unwrittenRows, 0u);
         }
       }
     }
