@@ -738,6 +738,49 @@ TEST(RgbBlockWriters, WorkedColoursPinRoundingAndLimits) {
 
 // They pack lines of words straight from the caller's lines, and write macroblocks as their bases
 // do.
+// Two rows of twelve macroblocks, wider than one group of 48 pixels at every size, as the engine
+// writes them: the raster ends at its last row's last byte.
+TEST(V210Writers, PlaceTheRowsOfAReducedRasterByItsOwnWidth) {
+  for (const bool rgbBlocks : {false, true}) {
+    for (const bool portable : {true, false}) {
+      for (const int divisor : {2, 4}) {
+        for (const bool padded : {false, true}) {
+          SCOPED_TRACE(testing::Message()
+                       << (rgbBlocks ? "RGB blocks, " : "") << (portable ? "portable" : "SIMD")
+                       << " divisor " << divisor << " padded " << padded);
+          FormatterInfo_t info = test::EngineFormatterInfo(192, 32);
+          info.fieldOrder = DF_BufferFieldOrder_t::kFirstFieldOnly;
+          info.resolution = DF_Resolution_t{divisor};
+          if (rgbBlocks) info.blockOrder = BlockOrderCode::kRgb;
+          info.rowBytes = info.outputRowBytes = padded ? V210RowBytes(192 / divisor) + 20 : 0;
+          const YCbCrRasterModel raster(kV210, info);
+          const size_t slot = rgbBlocks ? kRgbMacroblockEntries : kMacroblockEntries;
+          const Blocks blocks(1, slot);
+          const auto formatter = Writer{kV210, portable, rgbBlocks}.Make(info);
+          for (size_t row = 0; row < raster.rows; row += kMacroblockSize / divisor) {
+            for (size_t x = 0; x < raster.width; x += kMacroblockSize / divisor) {
+              std::vector<uint16_t> samples(blocks.Entries(), blocks.Entries() + slot);
+              MacroblockParams_t params = raster.At(x, row);
+              ASSERT_EQ(formatter->WriteMacroblock(samples.data(), params.position, 0, 1, &params),
+                        status::kOk);
+            }
+          }
+          // Every row is written, and the padding after it is not.
+          const size_t packed = V210RowBytes(raster.width);
+          const auto untouched = [](const uint8_t* from, const uint8_t* to) {
+            return std::count(from, to, test::GuardedBuffer::kUntouched) == to - from;
+          };
+          for (size_t row = 0; row < raster.rows; ++row) {
+            const uint8_t* first = raster.buffer.Data() + row * raster.pitch;
+            EXPECT_FALSE(untouched(first, first + packed)) << "row " << row;
+            EXPECT_TRUE(untouched(first + packed, first + raster.pitch)) << "row " << row;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(YCbCrWriters, EightBitPackersOfWordsNeedNoLineBuffers) {
   for (const bool portable : {true, false}) {
     SCOPED_TRACE(portable ? "portable" : "SIMD");
