@@ -736,8 +736,6 @@ TEST(RgbBlockWriters, WorkedColoursPinRoundingAndLimits) {
   }
 }
 
-// They pack lines of words straight from the caller's lines, and write macroblocks as their bases
-// do.
 // Two rows of twelve macroblocks, wider than one group of 48 pixels at every size, as the engine
 // writes them: the raster ends at its last row's last byte.
 TEST(V210Writers, PlaceTheRowsOfAReducedRasterByItsOwnWidth) {
@@ -781,6 +779,8 @@ TEST(V210Writers, PlaceTheRowsOfAReducedRasterByItsOwnWidth) {
   }
 }
 
+// They pack lines of words straight from the caller's lines, and write macroblocks as their bases
+// do.
 TEST(YCbCrWriters, EightBitPackersOfWordsNeedNoLineBuffers) {
   for (const bool portable : {true, false}) {
     SCOPED_TRACE(portable ? "portable" : "SIMD");
