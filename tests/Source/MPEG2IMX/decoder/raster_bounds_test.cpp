@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Source/MPEG2IMX/core.h"
+#include "tests/support/code_forms.h"
 #include "tests/support/formatter_info.h"
 #include "tests/support/guarded_buffer.h"
-#include "tests/support/instruction_sets.h"
 #include "tests/support/media.h"
 
 namespace imx::test {
@@ -129,17 +129,6 @@ Writes WritesInto(const GuardedBuffer& raster, const RasterRows& layout) {
   outside(raster.Size());
   return writes;
 }
-
-struct CodeForm {
-  CodePath path;
-  InstructionSet limit;
-  const char* name;
-};
-constexpr CodeForm kCodeForms[] = {{CodePath::kPortable, InstructionSet::kAvx2, "Portable"},
-                                   {CodePath::kSimd, InstructionSet::kSse2, "Sse2"},
-                                   {CodePath::kSimd, InstructionSet::kAvx2, "Avx2"}};
-
-void PrintTo(const CodeForm& form, std::ostream* out) { *out << form.name; }
 
 // By component type, colour space and code form, so that the sweep can be shared among several
 // programs.
