@@ -286,11 +286,11 @@ class InverseLanes {
       StoreHalfSize(call, batch, 0, z[0], z[2], z[4], z[6]);
       StoreHalfSize(call, batch, 16, z[1], z[3], z[5], z[7]);
     } else if (kLuma) {
-      StoreQuarterSize(call, batch, 0, RoundedMean(z[0], z[2]), RoundedMean(z[1], z[3]));
-      StoreQuarterSize(call, batch, 8, RoundedMean(z[4], z[6]), RoundedMean(z[5], z[7]));
+      StoreQuarterSize(call, batch, 0, RoundedMean(z[0], z[1]), RoundedMean(z[2], z[3]));
+      StoreQuarterSize(call, batch, 8, RoundedMean(z[4], z[5]), RoundedMean(z[6], z[7]));
     } else {
-      StoreQuarterSize(call, batch, 0, EvenColumns(z[0]), EvenColumns(z[1]));
-      StoreQuarterSize(call, batch, 8, EvenColumns(z[4]), EvenColumns(z[5]));
+      StoreQuarterSize(call, batch, 0, EvenColumns(z[0]), EvenColumns(z[2]));
+      StoreQuarterSize(call, batch, 8, EvenColumns(z[4]), EvenColumns(z[6]));
     }
   }
 };

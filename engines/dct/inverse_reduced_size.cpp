@@ -100,11 +100,11 @@ class Reducer {
     return bitDepth == 8 ? RoundedMean : Rounded10BitMean;
   }
 
-  // Luma is averaged two by two; chroma keeps the first sample of the four. Each family's writers
-  // expect the lines of field DCT where its own engines put them.
+  // Luma is averaged two by two; chroma keeps the first sample of the four. The eight lines of a
+  // field-DCT block are one field, so neighbours pair. Each family's writers expect the quarter
+  // rows where its own engines put them.
   Thumbnail QuarterSize(const Thumbnail& half, bool luma) const {
     const bool simdField = simd && call.placement.fieldDct && !KeepsOneField();
-    const bool skipsALine = simdField && bitDepth == 8;  // pairs 0 2, 1 3, 4 6 and 5 7
     Mean& mean = LumaMean();
     Mean& across = &mean == ExactMean ? ExactMean : RoundedMean;
 
@@ -113,9 +113,8 @@ class Reducer {
         .height = half.height / 2,
         .lineStarts = simdField || KeepsOneField() ? QuarterInOrderTable : QuarterAlternatingTable};
     for (int y = 0; y < quarter.height; ++y) {
-      const int line = skipsALine ? 2 * y - y % 2 : 2 * y;
-      const auto& upper = half.entries[line];
-      const auto& lower = half.entries[line + (skipsALine ? 2 : 1)];
+      const auto& upper = half.entries[2 * y];
+      const auto& lower = half.entries[2 * y + 1];
       for (int x = 0; x < kHalfWidth; x += 2) {
         quarter.entries[y][x / 2] =
             luma ? across(mean(upper[x], lower[x]), mean(upper[x + 1], lower[x + 1])) : upper[x];

@@ -276,7 +276,7 @@ TEST(InverseDct, WorkedValues) {
     {{kBaseSmall8}, kChroma, 0, {{kU1, 100}}, 64, 1, 16, {145, 138, 124, 113}},  // o3 is 226, not 224
     {small8, kQuarter, 0, {{kU1, 100}}, 1, 1, 4, {8928, 7456}},
     {{kOptSmall8}, kQuarter | kChroma, 0, {{kU1, 100}}, 64, 1, 4, {145, 125}},
-    {{kOptSmall8}, kQuarter | kFieldDct, 0, {{kV1, 100}}, 1, 2, 12, {9088, 8832, kAny, kAny, 7616, 7360}},
+    {{kOptSmall8}, kQuarter | kFieldDct, 0, {{kV1, 100}}, 1, 2, 12, {9216, 8640, kAny, kAny, 7808, 7168}},
     {{kBaseSmall8}, kQuarter | kFieldDct, 0, {{kV1, 100}}, 1, 2, 12, {9216, 7776, kAny, kAny, 8608, 7168}},
     {small8, kChroma, 0, {{0, 2048}}, 64, 1, 16, {255}},
     {small8, 0, 0, {{0, -1024}}, 64, 1, 16, {0}},

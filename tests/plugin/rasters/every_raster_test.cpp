@@ -207,7 +207,7 @@ TEST_F(EveryRaster, DecodesToTheSameBytesInEveryBuild) {
     for (const uint8_t byte : DecodeEveryLine(pixels, format, frame))
       checksum = (checksum ^ byte) * 0x100000001B3;
   }
-  EXPECT_EQ(checksum, 0xC97324F55B5ADB71);
+  EXPECT_EQ(checksum, 0x879AA842D535AE21);
 }
 
 }  // namespace
