@@ -79,7 +79,8 @@ uint32_t CBaseQualityPolyLine::FilterLineSigned10(int16_t* source, int16_t* outp
                      [](int32_t sum) { return Legal(4 * RoundCentred<13>(sum)); });
 }
 
-// The fourfold tables are laid out for a zero-stuffed line, which these filters do not make.
+// The fourfold tables are laid out for a zero-stuffed line, which these filters do not make. The
+// output line was sized for `table`, so the carried phases must be as many as its own.
 std::optional<CResampler::Table> COptQualityPolyLine::TenBitTable(const Table& table,
                                                                   ResamplerFilterKind_t kind,
                                                                   TablePair KindTables::*way,
@@ -88,6 +89,7 @@ std::optional<CResampler::Table> COptQualityPolyLine::TenBitTable(const Table& t
   if (!tables || kind == ResamplerFilterKind_t::k1To4) return std::nullopt;
   const TablePair& pair = (*tables).*way;
   Table carried = component == LineComponent::kLuma ? *pair.luma : *pair.chroma;
+  if (carried.phases != table.phases) return std::nullopt;
   carried.advance = table.advance;
   carried.edge = table.edge;
   return carried;

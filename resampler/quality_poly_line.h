@@ -90,8 +90,8 @@ class COptQualityPolyLine : public CBaseQualityPolyLine {
     return secondFieldOffset <= 0 && secondFieldRows != 0 ? secondFieldRows : height;
   }
   // The 10-bit filters of this class carry the coefficients of kinds 1 to 3, whatever `table`
-  // holds: they take only its advance and its edge. They filter no other kind, and leave both
-  // lines of such a call as they are.
+  // holds: they take only its advance and its edge. They filter no other kind, nor a table whose
+  // phase count is not the kind's, and leave both lines of such a call as they are.
   std::optional<Table> TenBitTable(const Table& table, ResamplerFilterKind_t kind,
                                    TablePair KindTables::*way,
                                    LineComponent component) const override;

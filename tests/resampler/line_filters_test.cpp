@@ -201,14 +201,21 @@ TEST(LineFilters, TheSse2TenBitFiltersCarryTheCoefficientsOfTheirKind) {
          for (int32_t& tap : given.pool) tap = -tap;
          return given;
        }},
-      {"one phase of three taps",
+      {"every phase the same three taps",
        [](const Table& carried) {
-         return DescribeFilter(carried.advance, carried.edge, {{1, {700, 600, 748}}});
+         Table given = carried;
+         given.pool = {700, 600, 748};
+         for (int p = 0; p < given.phases; ++p) {
+           given.start[p] = 1;
+           given.offset[p] = 0;
+           given.taps[p] = 3;
+         }
+         return given;
        }},
       {"a wider edge and other taps",
        [](const Table& carried) {
-         Table given = QualityFilter4To1Table;
-         given.advance = carried.advance;
+         Table given = carried;
+         given.pool = QualityFilter4To1Table.pool;
          given.edge = carried.edge + 2;
          return given;
        }},
@@ -239,7 +246,8 @@ TEST(LineFilters, TheSse2TenBitFiltersCarryTheCoefficientsOfTheirKind) {
   }
 }
 
-TEST(LineFilters, TheSse2TenBitFiltersTouchNeitherLineOfAKindTheyDoNotCarry) {
+// Each output line holds exactly the outputs of the table given.
+TEST(LineFilters, TheSse2TenBitFiltersTouchNeitherLineOfAKindOrAPhaseCountTheyDoNotCarry) {
   const struct {
     ResamplerFilterKind_t kind;
     const Table& enlarging;
@@ -247,6 +255,9 @@ TEST(LineFilters, TheSse2TenBitFiltersTouchNeitherLineOfAKindTheyDoNotCarry) {
   } cases[] = {
       {ResamplerFilterKind_t::k1To4, QualityFilter1To4Table, QualityFilter4To1Table},
       {ResamplerFilterKind_t{7}, QualityFilter3To4Table, QualityFilter4To3Table},
+      {ResamplerFilterKind_t::k3To4, QualityFilter4To1Table, QualityFilter4To1Table},
+      {ResamplerFilterKind_t::k2To3, QualityFilter4To1Table, QualityFilter4To1Table},
+      {ResamplerFilterKind_t::k2To3, QualityFilter3To4Table, QualityFilter4To3Table},
   };
   COptQualityPolyLine simd;
   simd.Init({.width = 192, .filterKind = kAnyKind, .offsetBinary = 1});
