@@ -33,13 +33,16 @@ constexpr int32_t LegalByte(int32_t sum) { return std::clamp(CentredByte(sum), 1
 
 constexpr int32_t CentredWord(int32_t byte) { return 4 * byte - kCentre10; }
 
+// Writes no more than `room` outputs.
 template <class Convert, class Finish>
 uint32_t FilterBytes(const Polyphase& filter, const uint8_t* source, uint8_t* output,
-                     int32_t length, Convert convert, Finish finish) {
+                     int32_t length, Convert convert, Finish finish, int64_t room = INT64_MAX) {
   if (!source || !output) return status::kFailed;
   return filter.Run(
       length, [&](int64_t i) { return convert(source[i]); },
-      [&](int64_t i, int32_t sum) { output[i] = finish(sum); });
+      [&](int64_t i, int32_t sum) {
+        if (i < room) output[i] = finish(sum);
+      });
 }
 
 }  // namespace
@@ -100,6 +103,30 @@ uint32_t CBaseQualityPolyLine::FilterLine8(const uint8_t* source, uint8_t* outpu
                                            ResamplerFilterKind_t /*kind*/) {
   return FilterBytes({table, Dot(), &paddedLine}, source, output, LineLength(width, component),
                      CentredWord, LegalByte);
+}
+
+// Kinds 1 and 3 carry the 3:4 taps and take only the edge of `table`, which must have the 3:4
+// table's shape: the output line was sized for it. They filter two groups at a time, so a line
+// gives the outputs of its whole pairs of groups alone.
+uint32_t COptQualityPolyLine::FilterLine8(const uint8_t* source, uint8_t* output,
+                                          LineComponent component, const Table& table,
+                                          ResamplerFilterKind_t kind) {
+  using enum ResamplerFilterKind_t;
+  if (!source || !output) return status::kFailed;
+  if (kind == k2To3) {
+    return CBaseQualityPolyLine::FilterLine8(source, output, component, table, kind);
+  }
+  if (kind != k3To4 && kind != k3To4Alias) return status::kOk;
+
+  Table carried = *TablesOf(kind)->enlarging.luma;
+  if (table.phases != carried.phases || table.advance != carried.advance) {
+    return status::kNotSupported;
+  }
+  carried.edge = table.edge;
+  const int32_t length = LineLength(width, component);
+  const int64_t pairs = length / (2 * carried.advance);
+  return FilterBytes({carried, Dot(), &paddedLine}, source, output, length, CentredWord, LegalByte,
+                     pairs * 2 * carried.phases);
 }
 
 uint32_t CBaseQualityPolyLine::FilterLine8Centred(const uint8_t* source, uint8_t* output,

@@ -79,6 +79,11 @@ class CBaseQualityPolyLine : public CResampler {
 
 class COptQualityPolyLine : public CBaseQualityPolyLine {
  public:
+  // Kinds 1 and 3 enlarge by 3:4 whatever taps `table` holds, and leave the lines of a table of
+  // another shape as they are; kind 2 goes by the table; the other kinds write nothing.
+  uint32_t FilterLine8(const uint8_t* source, uint8_t* output, LineComponent component,
+                       const Table& table, ResamplerFilterKind_t kind) override;
+
   // Takes no window.
   uint32_t UpscaleLine4x(const uint8_t* source, uint8_t* output, LineComponent component,
                          const Table& table) override;

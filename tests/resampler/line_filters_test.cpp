@@ -86,6 +86,31 @@ TenBitLines TenBitModel(const Line& line, const Table& table, bool isSigned, int
   return {output, coarse};
 }
 
+// Sums of offset words times Q11 taps, as bytes about 128 rounded half away from zero.
+Line CentredBytes(const Line& sums, long low, long high) {
+  return Map(sums, [=](int sum) { return std::clamp(std::lround(sum / 8192.0) + 128, low, high); });
+}
+
+// The 3:4 enlarger written out for an edge of 3: each group of three samples gives its first
+// sample and three points between it and the next group. It takes two groups at a time.
+Line ThreeToFour(const Line& line, int edge) {
+  const int length = std::ssize(line);
+  Line sums;
+  for (int at = 0; at < length / 6 * 6; at += 3) {
+    const auto s = [&](int k) {
+      return 4 * line[std::clamp(at + k + 3 - edge, 0, length - 1)] - 512;
+    };
+    sums.push_back(2048 * s(0));
+    sums.push_back(-13 * s(-3) + 62 * s(-2) - 182 * s(-1) + 577 * s(0) + 1834 * s(1) - 307 * s(2) +
+                   109 * s(3) - 32 * s(4));
+    sums.push_back(-30 * (s(-2) + s(5)) + 117 * (s(-1) + s(4)) - 333 * (s(0) + s(3)) +
+                   1270 * (s(1) + s(2)));
+    sums.push_back(-32 * s(-1) + 109 * s(0) - 307 * s(1) + 1834 * s(2) + 577 * s(3) - 182 * s(4) +
+                   62 * s(5) - 13 * s(6));
+  }
+  return CentredBytes(sums, 1, 254);
+}
+
 Line Bytes(const Line& sums, double unity) {
   return Map(sums, [=](int sum) { return std::clamp(std::floor(sum / unity + 0.5), 0.0, 255.0); });
 }
@@ -290,17 +315,81 @@ TEST(LineFilters, ByteFiltersDifferInRoundingAndLimits) {
       const auto centred = [&](int lowWord, int highWord, long low, long high) {
         const Line words =
             Map(line, [=](int x) { return std::clamp(4 * x - 512, lowWord, highWord); });
-        return Map(Convolve(words, *table),
-                   [=](int sum) { return std::clamp(std::lround(sum / 8192.0) + 128, low, high); });
+        return CentredBytes(Convolve(words, *table), low, high);
       };
-      ExpectBytes(resampler, &CResampler::FilterLine8, line, centred(-512, 508, 1, 254), component,
-                  *table, kAnyKind);
+      // The SSE2 class filters no byte line of the fourfold kind.
+      const Line limited = IsSse2(resampler)
+                               ? Line(table->Outputs(length), GuardedBuffer::kUntouched)
+                               : centred(-512, 508, 1, 254);
+      ExpectBytes(resampler, &CResampler::FilterLine8, line, limited, component, *table, kAnyKind);
       ExpectBytes(resampler, &CResampler::FilterLine8Centred, line, centred(-508, 507, 0, 255),
                   component, *table, kAnyKind);
       ExpectBytes(resampler, &CResampler::FilterLine8Q11, line, Bytes(Convolve(line, *table), 2048),
                   component, *table);
     }
   });
+}
+
+// Kinds 1 and 3 take no taps from the table given, kind 2 walks it, and the others write nothing.
+TEST(LineFilters, TheSse2ByteFilterCarriesTheThreeToFourTaps) {
+  using enum ResamplerFilterKind_t;
+  Table negated = QualityFilter3To4Table;
+  for (int32_t& tap : negated.pool) tap = -tap;
+  Table wider = negated;
+  wider.edge = 5;
+  const struct {
+    ResamplerFilterKind_t kind;
+    const char* name;
+    const Table& table;
+  } cases[] = {
+      {k3To4, "the 3:4 table", QualityFilter3To4Table},
+      {k3To4, "the 3:4 taps negated", negated},
+      {k3To4Alias, "the 3:4 taps negated", negated},
+      {k3To4Alias, "a wider edge", wider},
+      {k2To3, "the 2:3 table", QualityFilter2To3LumaTable},
+      {k2To3, "the 4:1 table", QualityFilter4To1Table},
+      {k2To3, "the 3:4 taps negated", negated},
+      {k1To4, "the 3:4 table", QualityFilter3To4Table},
+      {ResamplerFilterKind_t{0}, "the 3:4 table", QualityFilter3To4Table},
+      {ResamplerFilterKind_t{7}, "the 3:4 table", QualityFilter3To4Table},
+  };
+
+  COptQualityPolyLine simd;
+  for (const int width : {5, 9, 13, 96, 1440}) {
+    simd.Init({.width = width, .filterKind = kAnyKind});
+    for (const LineComponent component : {kLuma, kCb}) {
+      const int length = component == kLuma ? width : width / 2;
+      const Line line = Noise(length, 0, 255);
+      for (const auto& [kind, name, table] : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << int(kind) << ", " << name << ", " << length << " samples");
+        Line expected(table.Outputs(length), GuardedBuffer::kUntouched);
+        if (kind == k3To4 || kind == k3To4Alias) expected = ThreeToFour(line, table.edge);
+        if (kind == k2To3) {
+          expected =
+              CentredBytes(Convolve(Map(line, [](int x) { return 4 * x - 512; }), table), 1, 254);
+        }
+        ExpectBytes(simd, &CResampler::FilterLine8, line, expected, component, table, kind);
+      }
+    }
+  }
+}
+
+// It gives the outputs of the 3:4 table alone, and the line was sized for the table given.
+TEST(LineFilters, TheSse2ByteFilterTouchesNeitherLineOfATableOfAnotherShape) {
+  COptQualityPolyLine simd;
+  simd.Init({.width = 96, .filterKind = kAnyKind});
+  const Line line = Noise(96, 0, 255);
+  for (const Table* table : {&QualityFilter4To1Table, &QualityFilter1To4Table}) {
+    const GuardedBuffer source(line.size()), output(table->Outputs(std::ssize(line)));
+    std::ranges::copy(line, source.Data());
+    const std::vector<uint8_t> unfiltered = source.Copy();
+    EXPECT_EQ(
+        simd.FilterLine8(source.Data(), output.Data(), kLuma, *table, ResamplerFilterKind_t::k3To4),
+        3u);
+    EXPECT_EQ(source.Copy(), unfiltered);
+    EXPECT_EQ(output.Copy(), std::vector<uint8_t>(output.Size(), GuardedBuffer::kUntouched));
+  }
 }
 
 TEST(LineFilters, UpscalingAStuffedLineIsFilteringWithTheTapsThatAreNotZero) {
@@ -435,7 +524,7 @@ constexpr AnyFilter kEveryLineFilter[] = {
     {"FilterLine8", false, [](int64_t n) { return QualityFilter3To4Table.Outputs(n); },
      [](CResampler& r, void* from, void* to, LineComponent c) {
        return r.FilterLine8(As<uint8_t>(from), As<uint8_t>(to), c, QualityFilter3To4Table,
-                            kAnyKind); }},
+                            ResamplerFilterKind_t::k3To4); }},
     {"FilterLine8Centred", false, [](int64_t n) { return QualityFilter4To3Table.Outputs(n); },
      [](CResampler& r, void* from, void* to, LineComponent c) {
        return r.FilterLine8Centred(As<uint8_t>(from), As<uint8_t>(to), c, QualityFilter4To3Table,
