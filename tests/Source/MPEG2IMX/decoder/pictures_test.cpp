@@ -6,6 +6,7 @@
 
 #include "Source/MPEG2IMX/core.h"
 #include "tests/support/guarded_buffer.h"
+#include "tests/support/instruction_sets.h"
 #include "tests/support/media.h"
 #include "tests/support/random.h"
 
@@ -184,6 +185,74 @@ TEST_P(Decoding, TenBitRastersHoldTheSamePicture) {
     // A decoded sample has no low bits, unless it was limited to 1019.
     const bool twoBitRow = i % (planes.size() / 2) < planes.size() / 10 && planes[i] == 0;
     ASSERT_EQ(twoBitRow ? (decoded[i] ^ decoded[i] >> 1) & 0x55 : decoded[i], planes[i]) << i;
+  }
+}
+
+// Sample n of a v210 row. Each six pixels are four little-endian words, each word three samples of
+// 10 bits from its lowest bit: Cb0 Y0 Cr0, Y1 Cb1 Y2, Cr1 Y3 Cb2, Y4 Cr2 Y5.
+uint32_t V210Sample(const uint8_t* row, size_t n) {
+  const uint8_t* word = row + n / 3 * 4;
+  const uint32_t bits = word[0] | word[1] << 8 | word[2] << 16 | uint32_t{word[3]} << 24;
+  return bits >> (n % 3 * 10) & 1023;
+}
+
+// Whole groups of 48 pixels, in 128 bytes each.
+size_t V210RowBytesOf(size_t width) { return (width + 47) / 48 * 128; }
+
+// The samples of a v210 picture that are not four times those of the UYVY one, within the 2 that
+// rounding to 8 bits can lose. The 8-bit writers limit to 1 and 254, so both are held to 4 and 1016
+// first. Reports the first few.
+size_t SamplesApart(const Bytes& words, const Bytes& bytes, size_t width) {
+  const size_t uyvyRow = 2 * width;
+  const size_t v210Row = V210RowBytesOf(width);
+  size_t apart = 0;
+  for (size_t row = 0; row < bytes.size() / uyvyRow; ++row) {
+    for (size_t n = 0; n < uyvyRow; ++n) {
+      const int expected = std::clamp(4 * bytes[row * uyvyRow + n], 4, 1016);
+      const int sample = std::clamp<int>(V210Sample(&words[row * v210Row], n), 4, 1016);
+      if (std::abs(sample - expected) <= 2) continue;
+      if (apart++ < 3) {
+        ADD_FAILURE() << "row " << row << " sample " << n << ": " << sample << " for " << expected;
+      }
+    }
+  }
+  return apart;
+}
+
+// Both come from the same reduced inverse DCT, however that arranges the lines of a block.
+TEST_P(Decoding, ReducedTenBitRastersHoldTheEightBitPictureOfTheirSize) {
+  std::vector<std::pair<Bytes, const VideoStandard*>> frames{{frame, &kStandard525}};
+  // Mostly field DCT.
+  if (HasMedia()) frames.emplace_back(ReadMedia("foreign-pan-625-50.imx"), &kStandard625);
+  const std::vector<InstructionSet> instructionSets =
+      GetParam() == CodePath::kSimd
+          ? std::vector(std::begin(kInstructionSets), std::end(kInstructionSets))
+          : std::vector{InstructionSet::kAvx2};
+  for (const InstructionSet instructions : instructionSets) {
+    const InstructionSetLimit limit(instructions);
+    for (const auto& [coded, standard] : frames) {
+      frame = coded;
+      format.signalStandard = standard->signalStandard;
+      for (const int divisor : {2, 4}) {
+        const size_t width = kCodedWidth / divisor;
+        // At quarter size a row stands for two lines of its field.
+        const size_t rows = standard->codedHeight / std::max(divisor, 2);
+        for (const auto order : {kFirstFieldOnly, kSecondFieldOnly}) {
+          SCOPED_TRACE(testing::Message() << "instructions " << static_cast<int>(instructions)
+                                          << " lines " << standard->codedHeight << " divisor "
+                                          << divisor << " order " << static_cast<int>(order));
+          format.resolution = DF_Resolution_t{divisor};
+          format.bufferFieldOrder = order;
+          format.componentType = DF_ComponentType_t::kUChar;
+          Configure();
+          const Bytes bytes = Decode(rows * 2 * width);
+          format.componentType = DF_ComponentType_t::kV210;
+          Configure();
+          const Bytes words = Decode(rows * V210RowBytesOf(width));
+          EXPECT_EQ(SamplesApart(words, bytes, width), 0u);
+        }
+      }
+    }
   }
 }
 
