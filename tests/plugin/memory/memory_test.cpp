@@ -158,7 +158,8 @@ struct FrameCase {
 };
 
 // Each pixel format in both standards; among them every field order, geometry and reduced size,
-// BT.709, and a raster with a padded pitch and a gap between its fields.
+// BT.709, and a raster with a padded pitch and a gap between its fields, of every coded line, so
+// that the engine works in it and sees both.
 constexpr auto kFrameCases = [] {
   using enum DF_BufferFieldOrder_t;
   using enum DF_RasterGeometryType_t;
@@ -218,7 +219,7 @@ constexpr auto kFrameCases = [] {
        .standard = k525,
        .compressionId = kImx50,
        .order = kFirstThenSecond,
-       .geometry = kWithOffsetLines,
+       .geometry = kCoded,
        .spacing = {.rowPadding = 64, .fieldGap = 4096}},
   });
 }();
