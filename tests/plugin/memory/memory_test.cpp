@@ -158,8 +158,9 @@ struct FrameCase {
 };
 
 // Each pixel format in both standards; among them every field order, geometry and reduced size,
-// BT.709, and a raster with a padded pitch and a gap between its fields, of every coded line, so
-// that the engine works in it and sees both.
+// BT.709, and a raster with a padded pitch and a gap between its fields: of every coded line, so
+// that the engine works in it and sees both, and with offset lines, which go through the codec's
+// own buffer.
 constexpr auto kFrameCases = [] {
   using enum DF_BufferFieldOrder_t;
   using enum DF_RasterGeometryType_t;
@@ -220,6 +221,12 @@ constexpr auto kFrameCases = [] {
        .compressionId = kImx50,
        .order = kFirstThenSecond,
        .geometry = kCoded,
+       .spacing = {.rowPadding = 64, .fieldGap = 4096}},
+      {.pixels = "uyvy",
+       .standard = k525,
+       .compressionId = kImx50,
+       .order = kFirstThenSecond,
+       .geometry = kWithOffsetLines,
        .spacing = {.rowPadding = 64, .fieldGap = 4096}},
   });
 }();
