@@ -107,7 +107,9 @@ void Encode(Session& session, const Job& job, Console& console) {
 
 void Decode(Session& session, const Job& job, Console& console) {
   File input = OpenInput(job);
-  FrameSplitter splitter(input);
+  FrameSplitter splitter(input, [&](const SequenceHeader& header) -> size_t {
+    return FormatOf(session, header).frameSize;
+  });
   // Created late, so that a refused job leaves an existing file alone.
   std::optional<File> output;
   const auto openedOutput = [&]() -> File& {

@@ -1,8 +1,10 @@
-// Cuts a stream into frames at its sequence headers, whether or not the frames are padded.
+// Cuts a stream into frames, whether or not the frames are padded. Each frame begins with a
+// sequence header, which tells the size that the frame is stored in; zeros may follow it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -22,19 +24,31 @@ struct SequenceHeader {
 
 class FrameSplitter {
  public:
-  explicit FrameSplitter(File& stream);
+  // The size of a frame stored with this header. Throws std::runtime_error for one of no format.
+  using StoredBytes = std::function<size_t(const SequenceHeader&)>;
 
-  // Valid until the next call; empty at the end of the stream. Throws std::runtime_error for a run
-  // of bytes too long to be a frame.
+  FrameSplitter(File& stream, StoredBytes frameSize);
+
+  // Valid until the next call; empty at the end of the stream. A frame ends after its stored size,
+  // or sooner at the next sequence header or where a second picture starts. Throws
+  // std::runtime_error, naming the byte where the frame should start, if what follows the zeros
+  // there is not a sequence header.
   std::span<const uint8_t> Next();
 
  private:
-  std::span<const uint8_t> Cut();
+  // Passes over the zeros before a frame, but for those that may open its header. False if the
+  // stream ends first.
+  bool SkipZeros();
+  // Reads until the buffer holds `bytes`, or the stream ends.
+  void Fill(size_t bytes);
+  void Drop(size_t bytes);
 
   File& file;
+  StoredBytes storedBytes;
   std::vector<uint8_t> buffer;
-  size_t held = 0;   // bytes in the buffer
-  size_t taken = 0;  // of those, the ones that were handed out last
+  size_t held = 0;        // bytes in the buffer
+  size_t taken = 0;       // of those, the ones that were handed out last
+  uint64_t position = 0;  // of the buffer's first byte in the stream
 };
 
 }  // namespace imx

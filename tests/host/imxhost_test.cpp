@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -224,7 +225,48 @@ TEST_F(Imxhost, StopsAtABadFrameAndKeepsThoseBeforeIt) {
   Write("stream", frame + std::string(frame).replace(5, 2, "\x02\x40"));
   ExpectFailure("decode stream out", "frame 2: 720 x 576 is not the size of an IMX frame");
   Write("stream", frame + std::string(2 << 20, '\x55'));
-  ExpectFailure("decode stream out", "frame 1: more than a megabyte without");
+  ExpectFailure("decode stream out", "frame 2: no MPEG-2 sequence header at byte 126976");
+}
+
+// The decoder reads a frame as far as its last slice, and would not see what follows.
+TEST_F(Imxhost, RefusesWhatIsNotAFrameWhereAFrameShouldStart) {
+  const std::string frame = PaddedFrame();
+  const auto flipped = [](std::string damaged, size_t byte, int bit) {
+    damaged[byte] = static_cast<char>(damaged[byte] ^ 1 << bit);
+    return damaged;
+  };
+  std::mt19937 random(5);
+  std::string noise(frame.size(), '\0');
+  for (char& byte : noise) byte = static_cast<char>(random());
+  const std::string unpadded = UnpaddedFrame();
+  const size_t picture = unpadded.find(std::string("\0\0\1\0", 4));
+
+  const std::pair<std::string, size_t> cases[] = {
+      {frame + flipped(frame, 3, 0) + frame, kFrame525At30},
+      {frame + flipped(frame, 2, 0) + frame, kFrame525At30},
+      {frame + noise + frame, kFrame525At30},
+      {frame + std::string(1000, '\0') + noise + frame, kFrame525At30},
+      {unpadded + flipped(unpadded, 3, 0) + unpadded, unpadded.size() + picture},
+  };
+  for (const auto& [stream, byte] : cases) {
+    Write("stream", stream);
+    ExpectFailure("decode stream out",
+                  "frame 2: no MPEG-2 sequence header at byte " + std::to_string(byte));
+  }
+}
+
+// Frames of another encoder, one unpadded and one padded beyond its size.
+TEST_F(Imxhost, CutsForeignFramesHoweverTheyArePadded) {
+  SKIP_WITHOUT_MEDIA();
+  const std::string pan = AsText(ReadMedia("foreign-pan-625-50.imx"));
+  const std::string coffee = AsText(ReadMedia("foreign-coffee-525-30.imx"));
+  Write("stream",
+        pan.substr(0, pan.find_last_not_of('\0') + 1) + coffee + std::string(5000, '\0') + pan);
+  ASSERT_TRUE(Run("decode --geometry coded stream decoded")) << Read("errors");
+
+  const std::string panPicture = AsText(ReadMedia("foreign-pan-625-50.expected.uyvy"));
+  const std::string coffeePicture = AsText(ReadMedia("foreign-coffee-525-30.expected.uyvy"));
+  EXPECT_LE(LargestDifference(Read("decoded"), panPicture + coffeePicture + panPicture), 5);
 }
 
 #ifndef _WIN32
