@@ -83,6 +83,9 @@ void AddRasterAndFiles(CLI::App& command, Options& options) {
 void DefineCommands(CLI::App& app, Options& options) {
   using enum DF_SignalStandard_t;
   using enum DF_Resolution_t;
+  // The help offers -- options alone, so an argument that begins with / is a path under Windows
+  // too. The commands inherit this when they are added.
+  app.allow_windows_style_options(false);
   app.footer(kExamples);
   app.require_subcommand(0, 1);  // so that a mistyped one is named in the complaint
   app.add_subcommand("formats", "List the compressed formats");

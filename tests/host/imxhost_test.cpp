@@ -139,6 +139,14 @@ TEST_F(Imxhost, CutsPaddedAndUnpaddedFramesAtTheirHeaders) {
   EXPECT_LE(LargestDifference(Read("decoded"), picture + picture + picture + picture), 2);
 }
 
+// Under Windows the parser could take such a path for an option.
+TEST_F(Imxhost, TakesAnArgumentThatBeginsWithASlashForAPath) {
+  Write("frame", PaddedFrame());
+  const std::string here = "/" + fs::current_path().relative_path().generic_string();
+  ASSERT_TRUE(Run("decode " + here + "/frame " + here + "/out")) << Read("errors");
+  EXPECT_EQ(fs::file_size("out"), kPicture525);
+}
+
 TEST_F(Imxhost, EachRasterOptionChoosesItsRows) {
   Write("frame", PaddedFrame());
   ASSERT_TRUE(Run("decode --geometry coded frame coded"));
