@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -22,13 +21,17 @@ std::string RefusalText(uint32_t result) {
   }
 }
 
-// Calls step() until it gives false, and names the frame in whatever it throws.
+// Calls step() until it gives false, and names the frame in whatever it throws, with the count of
+// those before it.
 void ForEachFrame(Console& console, auto step) {
   int64_t frame = 1;
   try {
     while (step()) console.ShowProgress(frame++);
   } catch (const std::runtime_error& error) {
-    throw std::runtime_error("frame " + std::to_string(frame) + ": " + error.what());
+    std::string text = "frame " + std::to_string(frame) + ": " + error.what();
+    if (frame == 2) text += "; the frame before it was good";
+    if (frame > 2) text += "; the " + std::to_string(frame - 1) + " frames before it were good";
+    throw std::runtime_error(text);
   }
 }
 
@@ -86,7 +89,7 @@ void Encode(Session& session, const Job& job, Console& console) {
   File input = OpenInput(job);
   const CompInfo_t& format = session.Format(job.raster.signalStandard, job.megabitsPerSecond);
   RequireConfigured(session.ConfigureEncode(job.raster, format));
-  File output(job.output, File::Access::kWrite);
+  OutputFile output(job.output);
 
   FrameReader pictures(input, session.InputBytes());
   std::vector<uint8_t> frame(session.OutputBytes());
@@ -102,7 +105,7 @@ void Encode(Session& session, const Job& job, Console& console) {
     output.Write(frame);
     return true;
   });
-  output.Close();
+  output.Commit();
 }
 
 void Decode(Session& session, const Job& job, Console& console) {
@@ -110,11 +113,7 @@ void Decode(Session& session, const Job& job, Console& console) {
   FrameSplitter splitter(input, [&](const SequenceHeader& header) -> size_t {
     return FormatOf(session, header).frameSize;
   });
-  // Created late, so that a refused job leaves an existing file alone.
-  std::optional<File> output;
-  const auto openedOutput = [&]() -> File& {
-    return output ? *output : output.emplace(job.output, File::Access::kWrite);
-  };
+  OutputFile output(job.output);
 
   const CompInfo_t* configured = nullptr;
   std::vector<uint8_t> picture;
@@ -129,12 +128,11 @@ void Decode(Session& session, const Job& job, Console& console) {
       configured = &format;
       picture.resize(session.OutputBytes());
     }
-    File& file = openedOutput();
     RequireProcessed(session, session.Process(frame, picture));
-    file.Write(picture);
+    output.Write(picture);
     return true;
   });
-  openedOutput().Close();
+  output.Commit();
 }
 
 }  // namespace imx

@@ -1,24 +1,58 @@
 #include "host/imxhost/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
+#include <utility>
 
 #ifdef _WIN32
-#include <fcntl.h>
 #include <io.h>
 #else
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace imx {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* kStandardStream = "-";
+
+[[noreturn]] void Fail(const char* action, const std::string& name) {
+  const char* reason = std::strerror(errno);
+  throw std::runtime_error(std::string("cannot ") + action + " " + name + ": " + reason);
+}
+
+#ifdef _WIN32
+constexpr int kOpenFlags = O_BINARY;
+#else
+constexpr int kOpenFlags = O_CLOEXEC;
+#endif
+
+// Closes the descriptor if it cannot have a stream.
+std::FILE* WriteStream(int descriptor) {
+  std::FILE* stream = fdopen(descriptor, "wb");
+  if (stream == nullptr) close(descriptor);
+  return stream;
+}
+
+// Opens a file that is not there yet for writing; null if it cannot be made, or is there.
+std::FILE* CreateNew(const std::string& path) {
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
+  return descriptor < 0 ? nullptr : WriteStream(descriptor);
+}
+
+bool IsRegularFile(int descriptor) {
+  struct stat status {};
+  return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+}
 
 std::FILE* AsBinary(std::FILE* stream) {
 #ifdef _WIN32
@@ -39,6 +73,11 @@ File::File(const std::string& path, Access access) : name(path), stream(nullptr,
     if (!stream) Fail(reading ? "open" : "create");
   }
   // Frames are far larger than a buffer, which would only add a copy and split the system calls.
+  std::setvbuf(stream.get(), nullptr, _IONBF, 0);
+}
+
+File::File(std::FILE* opened, std::string shown)
+    : name(std::move(shown)), stream(opened, std::fclose) {
   std::setvbuf(stream.get(), nullptr, _IONBF, 0);
 }
 
@@ -77,9 +116,67 @@ void File::Seek(uint64_t byte) {
   if (failed != 0) Fail("read");
 }
 
-void File::Fail(const char* action) const {
-  const char* reason = std::strerror(errno);
-  throw std::runtime_error(std::string("cannot ") + action + " " + name + ": " + reason);
+void File::Fail(const char* action) const { imx::Fail(action, name); }
+
+OutputFile::OutputFile(const std::string& path) : name(path), target(path) {
+  if (path == kStandardStream) {
+    file.emplace(path, File::Access::kWrite);
+    return;
+  }
+  // Opened as it stands, neither made nor emptied, to learn what it is and whether it may be
+  // written.
+  const int descriptor = open(path.c_str(), O_WRONLY | kOpenFlags);
+  if (descriptor < 0 && errno != ENOENT) imx::Fail("create", name);
+  if (descriptor >= 0 && !IsRegularFile(descriptor)) {
+    // Such as a device or a pipe, written as it goes.
+    std::FILE* stream = WriteStream(descriptor);
+    if (stream == nullptr) imx::Fail("create", name);
+    file.emplace(stream, name);
+    return;
+  }
+  std::optional<fs::perms> permissions;
+  if (descriptor >= 0) {
+    close(descriptor);
+    std::error_code error;
+    permissions = fs::status(path, error).permissions();
+    // A link stays, and what it leads to is replaced.
+    if (is_symlink(fs::symlink_status(path, error))) target = fs::canonical(path);
+  }
+  CreateBeside(permissions);
+}
+
+OutputFile::~OutputFile() {
+  file.reset();  // Windows removes no open file
+  std::error_code ignored;
+  if (!written.empty()) fs::remove(written, ignored);
+}
+
+void OutputFile::Commit() {
+  file->Close();
+  if (written.empty()) return;
+  std::error_code error;
+  fs::rename(written, target, error);
+  if (error) throw std::runtime_error("cannot write " + name + ": " + error.message());
+  written.clear();
+}
+
+void OutputFile::CreateBeside(std::optional<fs::perms> permissions) {
+  constexpr int kAttempts = 16;
+  std::random_device random;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    written = target;
+    written += '.' + std::to_string(random()) + ".part";
+    if (std::FILE* stream = CreateNew(written.string())) {
+      file.emplace(stream, name);
+      // Whoever could read or write the file before still can.
+      std::error_code ignored;
+      if (permissions) fs::permissions(written, *permissions, ignored);
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  written.clear();
+  imx::Fail("create", name);
 }
 
 FrameReader::FrameReader(File& source, size_t bytes)

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@ class File {
   enum class Access { kRead, kWrite };
 
   File(const std::string& path, Access access);
+  // Takes over a stream open for writing, and names it `shown` in what it throws.
+  File(std::FILE* opened, std::string shown);
 
   // Fills `bytes` unless the file ends first, and gives the count.
   size_t Read(std::span<uint8_t> bytes);
@@ -35,6 +39,30 @@ class File {
 
   std::string name;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream;
+};
+
+// What a run writes. A regular file, or one not yet there, is written beside itself and takes its
+// place at Commit(), so that a run that fails leaves it as it was. Standard output and other files,
+// such as devices, are written as the frames are done.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path);
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  // Removes what was written beside the file, unless it was committed.
+  ~OutputFile();
+
+  void Write(std::span<const uint8_t> bytes) { file->Write(bytes); }
+  void Commit();
+
+ private:
+  // With the permissions of the file it replaces, if there is one.
+  void CreateBeside(std::optional<std::filesystem::perms> permissions);
+
+  std::string name;
+  std::filesystem::path target;   // what is replaced at Commit()
+  std::filesystem::path written;  // beside it; empty where the file is written in place
+  std::optional<File> file;
 };
 
 // Hands out a file's frames one after another. A regular file is mapped rather than copied: a

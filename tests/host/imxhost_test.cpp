@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "host/plugin_library.h"
 #include "tests/support/media.h"
@@ -39,6 +41,14 @@ std::string Gradient(size_t lines, int first) {
     }
   }
   return picture;
+}
+
+// Full-swing noise, which a frame of 30 Mb/s cannot hold.
+std::string Noise(size_t bytes) {
+  std::mt19937 random(5);
+  std::string noise(bytes, '\0');
+  for (char& byte : noise) byte = static_cast<char>(random());
+  return noise;
 }
 
 // With both limited to the codes that every writer can produce.
@@ -199,6 +209,7 @@ TEST_F(Imxhost, RefusesABadJobAndTouchesNoFile) {
   Write("frame", PaddedFrame());
   Write("text", "no frame, though long enough for a header");
   Write("out", "precious");
+  fs::create_directory("folder");
   const std::pair<const char*, const char*> cases[] = {
       {"", "try --help"},
       {"decdoe", "decdoe"},
@@ -206,7 +217,9 @@ TEST_F(Imxhost, RefusesABadJobAndTouchesNoFile) {
       {"decode --pixels bgra --colour 709 frame out", "--colour"},
       {"decode missing out", "cannot open missing"},
       {"decode out ./out", "would overwrite the input"},
-      {"decode frame nowhere/out", "cannot create nowhere/out"},
+      {"decode frame nowhere/out", "imxhost: cannot create nowhere/out"},
+      {"decode frame folder", "imxhost: cannot create folder"},
+      {"encode --standard 525 --rate 30 frame folder", "imxhost: cannot create folder"},
       {"demo out", "cannot create out"},
       {"decode text out", "frame 1: no MPEG-2 sequence header"},
       {"decode --size half --pixels v210 frame out", "refuses this --size for these --pixels"},
@@ -214,26 +227,47 @@ TEST_F(Imxhost, RefusesABadJobAndTouchesNoFile) {
   };
   for (const auto& [arguments, text] : cases) ExpectFailure(arguments, text);
   EXPECT_EQ(Read("out"), "precious");
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 5);
 }
 
-TEST_F(Imxhost, StopsAtABadFrameAndKeepsThoseBeforeIt) {
-  Write("clip", Gradient(486 + 10, 20));
-  ExpectFailure("encode --standard 525 --rate 30 clip out", "frame 2: the input ends after 14400");
-  EXPECT_EQ(fs::file_size("out"), kFrame525At30);
-
+// A file that was there stays as it was, and none is left beside it. Standard output has had the
+// frames before the bad one.
+TEST_F(Imxhost, StopsAtABadFrameAndLeavesTheOutputAsItWas) {
   const std::string frame = UnpaddedFrame();
   const size_t lastSlice = frame.rfind(std::string("\0\0\1", 3));
-  for (const size_t cut : {frame.size() / 2, lastSlice}) {
-    Write("stream", frame + frame + frame.substr(0, cut));
-    ExpectFailure("decode stream out", "frame 3: MPEG2IMXCODEC");
-    EXPECT_NE(Read("errors").find("MPEG2IMX:Codec Decode Error"), std::string::npos);
-    EXPECT_EQ(fs::file_size("out"), 2 * kPicture525);
-  }
+  Write("short", Gradient(486 + 10, 20));
+  Write("dense", Gradient(486, 20) + Noise(kPicture525));
+  Write("cut", frame + frame + frame.substr(0, frame.size() / 2));
+  Write("cut-slice", frame + frame + frame.substr(0, lastSlice));
+  Write("other-size", frame + std::string(frame).replace(5, 2, "\x02\x40"));
+  Write("out", "precious");
 
-  Write("stream", frame + std::string(frame).replace(5, 2, "\x02\x40"));
-  ExpectFailure("decode stream out", "frame 2: 720 x 576 is not the size of an IMX frame");
-  Write("stream", frame + std::string(2 << 20, '\x55'));
-  ExpectFailure("decode stream out", "frame 2: no MPEG-2 sequence header at byte 126976");
+  const std::string encode = "encode --standard 525 --rate 30 ";
+  const std::string one = "; the frame before it was good";
+  const std::string two = "; the 2 frames before it were good";
+  const std::tuple<std::string, std::string, size_t> cases[] = {
+      {encode + "short", "frame 2: the input ends after 14400 of the frame's 699840 bytes" + one,
+       kFrame525At30},
+      {encode + "dense", "frame 2: MPEG2IMXCODEC ERROR BUFFER OVERFLOW (result 131)" + one,
+       kFrame525At30},
+      {"decode other-size", "frame 2: 720 x 576 is not the size of an IMX frame" + one,
+       kPicture525},
+      {"decode cut", "frame 3: MPEG2IMXCODEC ERROR IN BITSTREAM (result 36)" + two,
+       2 * kPicture525},
+      {"decode cut-slice", "frame 3: MPEG2IMXCODEC ERROR IN BITSTREAM (result 36)" + two,
+       2 * kPicture525},
+  };
+  for (const auto& [command, text, goodBytes] : cases) {
+    ExpectFailure(command + " out", text);
+    ExpectFailure(command + " fresh", text);
+    ExpectFailure(command + " - >piped", text);
+    EXPECT_EQ(fs::file_size("piped"), goodBytes) << command;
+  }
+  // The last run's, where the codec's own message comes first.
+  EXPECT_NE(Read("errors").find("MPEG2IMX:Codec Decode Error"), std::string::npos);
+  EXPECT_TRUE(Read("out") == "precious");
+  EXPECT_FALSE(fs::exists("fresh"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 8);
 }
 
 // The decoder reads a frame as far as its last slice, and would not see what follows.
@@ -243,9 +277,7 @@ TEST_F(Imxhost, RefusesWhatIsNotAFrameWhereAFrameShouldStart) {
     damaged[byte] = static_cast<char>(damaged[byte] ^ 1 << bit);
     return damaged;
   };
-  std::mt19937 random(5);
-  std::string noise(frame.size(), '\0');
-  for (char& byte : noise) byte = static_cast<char>(random());
+  const std::string noise = Noise(frame.size());
   const std::string unpadded = UnpaddedFrame();
   const size_t picture = unpadded.find(std::string("\0\0\1\0", 4));
 
@@ -255,6 +287,7 @@ TEST_F(Imxhost, RefusesWhatIsNotAFrameWhereAFrameShouldStart) {
       {frame + noise + frame, kFrame525At30},
       {frame + std::string(1000, '\0') + noise + frame, kFrame525At30},
       {unpadded + flipped(unpadded, 3, 0) + unpadded, unpadded.size() + picture},
+      {unpadded + std::string(2 << 20, '\x55'), kFrame525At30},
   };
   for (const auto& [stream, byte] : cases) {
     Write("stream", stream);
@@ -277,7 +310,32 @@ TEST_F(Imxhost, CutsForeignFramesHoweverTheyArePadded) {
   EXPECT_LE(LargestDifference(Read("decoded"), panPicture + coffeePicture + panPicture), 5);
 }
 
+// A device is written as it goes, and not replaced.
+TEST_F(Imxhost, WritesToADevice) {
+#ifdef _WIN32
+  const std::string device = "NUL";
+#else
+  const std::string device = "/dev/null";
+#endif
+  Write("frame", PaddedFrame());
+  ASSERT_TRUE(Run("decode frame " + device)) << Read("errors");
+}
+
 #ifndef _WIN32
+// Written beside the file that the link leads to, which takes its place with its permissions.
+TEST_F(Imxhost, ReplacesAFileThroughALinkToIt) {
+  Write("frame", PaddedFrame());
+  Write("file", "old");
+  constexpr auto kPermissions = fs::perms::owner_read | fs::perms::owner_write;
+  fs::permissions("file", kPermissions);
+  fs::create_symlink("file", "link");
+  ASSERT_TRUE(Run("decode frame link")) << Read("errors");
+  EXPECT_TRUE(fs::is_symlink("link"));
+  EXPECT_EQ(fs::file_size("file"), kPicture525);
+  EXPECT_EQ(fs::status("file").permissions(), kPermissions);
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 4);
+}
+
 TEST_F(Imxhost, NoticesAFullDiskAndARedirectedInputThatIsTheOutput) {
   Write("frame", PaddedFrame());
   ExpectFailure("decode frame /dev/full", "frame 1: cannot write /dev/full");
