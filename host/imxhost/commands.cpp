@@ -33,6 +33,7 @@ void ForEachFrame(Console& console, auto step) {
     if (frame > 2) text += "; the " + std::to_string(frame - 1) + " frames before it were good";
     throw std::runtime_error(text);
   }
+  if (frame == 1) throw std::runtime_error("the input holds no frame");
 }
 
 File OpenInput(const Job& job) {

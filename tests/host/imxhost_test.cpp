@@ -208,6 +208,8 @@ TEST_F(Imxhost, CarriesAPictureThroughOtherPixels) {
 TEST_F(Imxhost, RefusesABadJobAndTouchesNoFile) {
   Write("frame", PaddedFrame());
   Write("text", "no frame, though long enough for a header");
+  Write("empty", "");
+  Write("zeros", std::string(kFrame525At30, '\0'));
   Write("out", "precious");
   fs::create_directory("folder");
   const std::pair<const char*, const char*> cases[] = {
@@ -222,12 +224,15 @@ TEST_F(Imxhost, RefusesABadJobAndTouchesNoFile) {
       {"encode --standard 525 --rate 30 frame folder", "imxhost: cannot create folder"},
       {"demo out", "cannot create out"},
       {"decode text out", "frame 1: no MPEG-2 sequence header"},
+      {"decode empty out", "imxhost: the input holds no frame"},
+      {"decode - out <zeros", "imxhost: the input holds no frame"},
+      {"encode --standard 525 --rate 30 - out <empty", "imxhost: the input holds no frame"},
       {"decode --size half --pixels v210 frame out", "refuses this --size for these --pixels"},
       {"encode --standard 525 --rate 30 --fields first frame out", "refuses these --fields"},
   };
   for (const auto& [arguments, text] : cases) ExpectFailure(arguments, text);
   EXPECT_EQ(Read("out"), "precious");
-  EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 5);
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 7);
 }
 
 // A file that was there stays as it was, and none is left beside it. Standard output has had the
