@@ -6,7 +6,7 @@ WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine wine64 googletest
 BENCH_PACKAGES := libbenchmark-dev python3
 LINT_PACKAGES := clang-format clang-tidy
 
-FUZZ_SECONDS := 1200
+FUZZ_SECONDS ?= 1200
 
 SOURCES = $(shell git ls-files '*.h' '*.cpp')
 
