@@ -139,10 +139,12 @@ TEST_F(Imxhost, CodesTheSameFramesFromAFileAndFromAPipe) {
 }
 
 TEST_F(Imxhost, CutsPaddedAndUnpaddedFramesAtTheirHeaders) {
-  // The second header straddles two reads.
+  // Zeros precede the first header. The second starts two bytes before the first frame's stored
+  // size ends, and the third frame's padding goes beyond its size.
   std::string stream = std::string(3, '\0') + UnpaddedFrame();
-  stream.resize((2 << 16) - 2);
-  Write("stream", stream + UnpaddedFrame() + PaddedFrame() + UnpaddedFrame());
+  stream.resize(3 + kFrame525At30 - 2);
+  const std::string zeros(5000, '\0');
+  Write("stream", stream + UnpaddedFrame() + PaddedFrame() + zeros + UnpaddedFrame() + zeros);
   ASSERT_TRUE(Run("decode --geometry coded - decoded <stream"));
 
   const std::string picture = AsText(ReadFixture("every-code-525-30.expected.uyvy"));
