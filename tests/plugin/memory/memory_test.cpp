@@ -168,6 +168,7 @@ constexpr auto kFrameCases = [] {
   using enum DF_SignalStandard_t;
   constexpr uint32_t kImx50 = kCompressionIdImx50, kImx40 = kCompressionIdImx40,
                      kImx30 = kCompressionIdImx30;
+  constexpr Spacing kPadded{.rowPadding = 64, .fieldGap = 4096};
   return std::to_array<FrameCase>({
       {"uyvy", k625, kImx50, kInterleaved, kActive},
       {"yuyv", k525, kImx30, kInterleavedMapped, kWithOffsetLines},
@@ -216,18 +217,8 @@ constexpr auto kFrameCases = [] {
       {"bgra-2.14", k525, kImx50, kFrameOddOnly, kCoded},
       {"yuyv", k525, kImx30, kFrameOddOnly, kCoded, kHalf, true},
       {"uyvy", k625, kImx40, kFrameOddOnly, kCoded, kQuarter},
-      {.pixels = "uyvy",
-       .standard = k525,
-       .compressionId = kImx50,
-       .order = kFirstThenSecond,
-       .geometry = kCoded,
-       .spacing = {.rowPadding = 64, .fieldGap = 4096}},
-      {.pixels = "uyvy",
-       .standard = k525,
-       .compressionId = kImx50,
-       .order = kFirstThenSecond,
-       .geometry = kWithOffsetLines,
-       .spacing = {.rowPadding = 64, .fieldGap = 4096}},
+      {"uyvy", k525, kImx50, kFirstThenSecond, kCoded, kFull, false, kPadded},
+      {"uyvy", k525, kImx50, kFirstThenSecond, kWithOffsetLines, kFull, false, kPadded},
   });
 }();
 
