@@ -155,6 +155,12 @@ TEST_P(Decoding, ReducedSizesHoldTheirFieldScaledDown) {
   }
 }
 
+// Sample n of a v210 row. Each six pixels are four little-endian words, each word three samples of
+// 10 bits from its lowest bit: Cb0 Y0 Cr0, Y1 Cb1 Y2, Cr1 Y3 Cb2, Y4 Cr2 Y5.
+uint32_t V210Sample(const uint8_t* row, size_t n) {
+  return Load<uint32_t>(row + n / 3 * 4) >> (n % 3 * 10) & 1023;
+}
+
 TEST_P(Decoding, TenBitRastersHoldTheSamePicture) {
   constexpr size_t kPitch = kRow + 32;
   const Bytes picture = DecodeInterleaved();
@@ -163,8 +169,8 @@ TEST_P(Decoding, TenBitRastersHoldTheSamePicture) {
   Configure();
   const Bytes words = Decode(kLines * 1920);
   for (size_t i = 0; i < picture.size(); ++i) {
-    const uint32_t sample = Load<uint32_t>(&words[i / 3 * 4]) >> (i % 3 * 10) & 1023;
-    ASSERT_NEAR(sample / 4.0, picture[i], 1) << i;
+    // 1,920 bytes a row hold 720 pixels exactly, so the rows run on as one.
+    ASSERT_NEAR(V210Sample(words.data(), i) / 4.0, picture[i], 1) << i;
   }
 
   // Each field is its 2-bit plane and then its 8-bit plane.
@@ -186,14 +192,6 @@ TEST_P(Decoding, TenBitRastersHoldTheSamePicture) {
     const bool twoBitRow = i % (planes.size() / 2) < planes.size() / 10 && planes[i] == 0;
     ASSERT_EQ(twoBitRow ? (decoded[i] ^ decoded[i] >> 1) & 0x55 : decoded[i], planes[i]) << i;
   }
-}
-
-// Sample n of a v210 row. Each six pixels are four little-endian words, each word three samples of
-// 10 bits from its lowest bit: Cb0 Y0 Cr0, Y1 Cb1 Y2, Cr1 Y3 Cb2, Y4 Cr2 Y5.
-uint32_t V210Sample(const uint8_t* row, size_t n) {
-  const uint8_t* word = row + n / 3 * 4;
-  const uint32_t bits = word[0] | word[1] << 8 | word[2] << 16 | uint32_t{word[3]} << 24;
-  return bits >> (n % 3 * 10) & 1023;
 }
 
 // Whole groups of 48 pixels, in 128 bytes each.

@@ -22,8 +22,7 @@ constexpr size_t kRow = 1440;  // UYVY, 720 pixels
 constexpr size_t kQuarterLines = kLines / 4;
 constexpr size_t kQuarterRow = kRow / 4;
 
-Bytes Decode(CodePath path, DF_Resolution_t size, DF_BufferFieldOrder_t order) {
-  const Bytes frame = ReadFixture("foreign-pan-625-50.imx");
+Bytes Decode(const Bytes& frame, CodePath path, DF_Resolution_t size, DF_BufferFieldOrder_t order) {
   CompInfo_t comp;
   comp.compressionId = kCompressionIdImx50;
   comp.chromaSubSampling = DF_ChromaSubSampling_t::k422;
@@ -87,14 +86,15 @@ Differences Between(const Bytes& a, const Bytes& b) {
 TEST(QuarterSizeFields, HoldTheBoxesOfTheirOwnFieldOnEveryCodeForm) {
   constexpr DF_BufferFieldOrder_t kFields[] = {DF_BufferFieldOrder_t::kFirstFieldOnly,
                                                DF_BufferFieldOrder_t::kSecondFieldOnly};
+  const Bytes frame = ReadFixture("foreign-pan-625-50.imx");
   Bytes portable[2];
   for (const CodeForm& form : kCodeForms) {
     const InstructionSetLimit limit(form.limit);
     const Bytes picture =
-        Decode(form.path, DF_Resolution_t::kFull, DF_BufferFieldOrder_t::kInterleaved);
+        Decode(frame, form.path, DF_Resolution_t::kFull, DF_BufferFieldOrder_t::kInterleaved);
     for (size_t field = 0; field < 2; ++field) {
       SCOPED_TRACE(testing::Message() << form.name << " field " << field + 1);
-      const Bytes quarter = Decode(form.path, DF_Resolution_t::kQuarter, kFields[field]);
+      const Bytes quarter = Decode(frame, form.path, DF_Resolution_t::kQuarter, kFields[field]);
       const Differences fromBoxes = FromTheBoxes(quarter, picture, field);
       EXPECT_LT(fromBoxes.luma, 1.5);
       EXPECT_LT(fromBoxes.chroma, 1.0);
