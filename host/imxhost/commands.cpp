@@ -111,8 +111,11 @@ void Encode(Session& session, const Job& job, Console& console) {
 
 void Decode(Session& session, const Job& job, Console& console) {
   File input = OpenInput(job);
+  // That of the frame the splitter handed out last, found from its header.
+  const CompInfo_t* framed = nullptr;
   FrameSplitter splitter(input, [&](const SequenceHeader& header) -> size_t {
-    return FormatOf(session, header).frameSize;
+    framed = &FormatOf(session, header);
+    return framed->frameSize;
   });
   OutputFile output(job.output);
 
@@ -121,8 +124,7 @@ void Decode(Session& session, const Job& job, Console& console) {
   ForEachFrame(console, [&] {
     const std::span<const uint8_t> frame = splitter.Next();
     if (frame.empty()) return false;
-    if (const CompInfo_t& format = FormatOf(session, SequenceHeader::Of(frame));
-        &format != configured) {
+    if (const CompInfo_t& format = *framed; &format != configured) {
       RasterFormat_t raster = job.raster;
       raster.signalStandard = format.signalStandard;
       RequireConfigured(session.ConfigureDecode(raster, format));
