@@ -5,11 +5,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <tuple>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "host/plugin_library.h"
 #include "tests/support/media.h"
@@ -77,9 +85,19 @@ class Imxhost : public testing::Test {
   }
 
   // Whether the program succeeded. It leaves its standard error in the file "errors".
-  static bool Run(const std::string& arguments) {
-    const std::string command = (fs::path("..") / "imxhost").string() + " " + arguments;
-    return std::system((command + " 2>errors").c_str()) == 0;
+  static bool Run(const std::string& arguments) { return Status(arguments) == 0; }
+
+  // The program's exit status, or 128 and the signal that ended it. Its standard error goes to the
+  // file "errors" unless `arguments` send it elsewhere.
+  static int Status(const std::string& arguments, const std::string& launcher = "") {
+    std::string command = launcher + (fs::path("..") / "imxhost").string() + " " + arguments;
+    if (arguments.find("2>") == std::string::npos) command += " 2>errors";
+    const int status = std::system(command.c_str());
+#ifdef _WIN32
+    return status;
+#else
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+#endif
   }
 
   // The run must fail, and end its messages with the one line that is the program's own.
@@ -275,6 +293,115 @@ TEST_F(Imxhost, StopsAtABadFrameAndLeavesTheOutputAsItWas) {
   EXPECT_TRUE(Read("out") == "precious");
   EXPECT_FALSE(fs::exists("fresh"));
   EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 8);
+}
+
+// What a folder holds: each file's contents, "-> " and the target of each link, "/" for an empty
+// folder; all but "errors".
+using Folder = std::map<std::string, std::string>;
+
+Folder Contents() {
+  Folder contents;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(".")) {
+    const std::string name = entry.path().lexically_relative(".").generic_string();
+    if (entry.is_symlink()) {
+      contents[name] = "-> " + fs::read_symlink(entry.path()).generic_string();
+    } else if (entry.is_directory()) {
+      if (fs::is_empty(entry.path())) contents[name] = "/";
+    } else if (name != "errors") {
+      std::ostringstream bytes;
+      bytes << std::ifstream(entry.path(), std::ios::binary).rdbuf();
+      contents[name] = bytes.str();
+    }
+  }
+  return contents;
+}
+
+// Names and sizes, and the contents of small files.
+std::string Describe(const Folder& folder) {
+  std::string text;
+  for (const auto& [name, contents] : folder) {
+    text += "\n  " + name + ": " + std::to_string(contents.size()) + " bytes";
+    if (contents.size() <= 40) text += " \"" + contents + "\"";
+  }
+  return text;
+}
+
+// Empties the folder, whatever a case made of it.
+void Clear() {
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(".")) {
+    if (entry.is_directory() && !entry.is_symlink()) {
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+    }
+  }
+  for (const fs::directory_entry& entry : fs::directory_iterator(".")) fs::remove_all(entry);
+}
+
+struct DriverCase {
+  std::string command;  // imxhost's arguments and redirections
+  std::string input;    // what "in" holds; "out" holds "precious"
+  int status;
+  std::string message;  // where the last line of standard error ends; no line at all if empty
+  Folder after;
+  std::function<void()> prepare = [] {};  // after "in" and "out" are written
+  std::function<void()> check = [] {};
+  bool unprivileged = false;  // run as a user who may not write the folder
+};
+
+// Every frame is written or the run names the first that is not, and every file is as it was or
+// as the run says.
+TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
+  const std::string frame = PaddedFrame();
+  Write("frame", frame);
+  ASSERT_TRUE(Run("decode frame picture"));
+  const std::string picture = Read("picture");
+  // A temporal reference other than 0, which the codec warns of and decodes.
+  std::string warned = frame;
+  warned[98] = static_cast<char>(warned[98] | 0x40);
+  Write("warned", warned);
+  ASSERT_TRUE(Run("decode warned warned-picture"));
+  ASSERT_NE(Read("errors"), "");
+  ASSERT_EQ(Read("warned-picture"), picture);
+  const std::string precious = "precious";
+  const auto kept = [&](const std::string& input) {
+    return Folder{{"in", input}, {"out", precious}};
+  };
+  const auto wrote = [&](const std::string& input, const std::string& out) {
+    return Folder{{"in", input}, {"out", out}};
+  };
+  const std::string refused = "the output would overwrite the input";
+
+  const DriverCase cases[] = {
+      {"decode in out", frame, 0, "", wrote(frame, picture)},
+      {"decode - in <in", frame, 1, refused, kept(frame)},
+      {"decode in - >>in", frame, 1, refused, kept(frame)},
+  };
+  for (const DriverCase& run : cases) {
+    SCOPED_TRACE(run.command.substr(0, 80));
+    Clear();
+    Write("in", run.input);
+    Write("out", precious);
+    run.prepare();
+#ifndef _WIN32
+    const std::string launcher = run.unprivileged && geteuid() == 0
+                                     ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
+                                     : "";
+#else
+    const std::string launcher;
+#endif
+    EXPECT_EQ(Status(run.command, launcher), run.status);
+    const std::string errors = fs::exists("errors") ? Read("errors") : "";
+    if (run.message.empty()) {
+      EXPECT_EQ(errors.find("imxhost"), std::string::npos) << errors;
+    } else {
+      const std::string line = errors.substr(std::min(errors.find("imxhost: "), errors.size()));
+      EXPECT_NE(line.find(run.message), std::string::npos) << errors;
+      EXPECT_EQ(std::ranges::count(line, '\n'), 1) << errors;
+    }
+    const Folder after = Contents();
+    EXPECT_TRUE(after == run.after) << "holds" << Describe(after) << "\nnot" << Describe(run.after);
+    run.check();
+  }
+  Clear();
 }
 
 // The decoder reads a frame as far as its last slice, and would not see what follows.
