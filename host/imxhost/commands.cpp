@@ -21,9 +21,9 @@ std::string RefusalText(uint32_t result) {
   }
 }
 
-// Calls step() until it gives false, and names the frame in whatever it throws, with the count of
-// those before it.
-void ForEachFrame(Console& console, auto step) {
+// Calls step() until it gives false, then finish(), and names the frame in whatever they throw,
+// with the count of the good frames.
+void ForEachFrame(Console& console, auto step, auto finish) {
   int64_t frame = 1;
   try {
     while (step()) console.ShowProgress(frame++);
@@ -34,13 +34,20 @@ void ForEachFrame(Console& console, auto step) {
     throw std::runtime_error(text);
   }
   if (frame == 1) throw std::runtime_error("the input holds no frame");
+  try {
+    finish();
+  } catch (const std::runtime_error& error) {
+    const std::string count =
+        frame == 2 ? "the frame was" : "the " + std::to_string(frame - 1) + " frames were";
+    throw std::runtime_error(error.what() + ("; " + count) + " good");
+  }
 }
 
 File OpenInput(const Job& job) {
-  if (AreOneFile(job.input, job.output)) {
+  File input(job.input, File::Access::kRead);
+  if (AreOneFile(input, job.output))
     throw std::runtime_error("the output would overwrite the input");
-  }
-  return {job.input, File::Access::kRead};
+  return input;
 }
 
 // Of the formats of the stream's size, that of the nearest rate: other encoders round theirs.
@@ -94,19 +101,21 @@ void Encode(Session& session, const Job& job, Console& console) {
 
   FrameReader pictures(input, session.InputBytes());
   std::vector<uint8_t> frame(session.OutputBytes());
-  ForEachFrame(console, [&] {
-    const std::span<const uint8_t> picture = pictures.Next();
-    if (picture.empty()) return false;
-    if (picture.size() < session.InputBytes()) {
-      throw std::runtime_error("the input ends after " + std::to_string(picture.size()) +
-                               " of the frame's " + std::to_string(session.InputBytes()) +
-                               " bytes");
-    }
-    RequireProcessed(session, session.Process(picture, frame));
-    output.Write(frame);
-    return true;
-  });
-  output.Commit();
+  ForEachFrame(
+      console,
+      [&] {
+        const std::span<const uint8_t> picture = pictures.Next();
+        if (picture.empty()) return false;
+        if (picture.size() < session.InputBytes()) {
+          throw std::runtime_error("the input ends after " + std::to_string(picture.size()) +
+                                   " of the frame's " + std::to_string(session.InputBytes()) +
+                                   " bytes");
+        }
+        RequireProcessed(session, session.Process(picture, frame));
+        output.Write(frame);
+        return true;
+      },
+      [&] { output.Commit(); });
 }
 
 void Decode(Session& session, const Job& job, Console& console) {
@@ -121,21 +130,23 @@ void Decode(Session& session, const Job& job, Console& console) {
 
   const CompInfo_t* configured = nullptr;
   std::vector<uint8_t> picture;
-  ForEachFrame(console, [&] {
-    const std::span<const uint8_t> frame = splitter.Next();
-    if (frame.empty()) return false;
-    if (const CompInfo_t& format = *framed; &format != configured) {
-      RasterFormat_t raster = job.raster;
-      raster.signalStandard = format.signalStandard;
-      RequireConfigured(session.ConfigureDecode(raster, format));
-      configured = &format;
-      picture.resize(session.OutputBytes());
-    }
-    RequireProcessed(session, session.Process(frame, picture));
-    output.Write(picture);
-    return true;
-  });
-  output.Commit();
+  ForEachFrame(
+      console,
+      [&] {
+        const std::span<const uint8_t> frame = splitter.Next();
+        if (frame.empty()) return false;
+        if (const CompInfo_t& format = *framed; &format != configured) {
+          RasterFormat_t raster = job.raster;
+          raster.signalStandard = format.signalStandard;
+          RequireConfigured(session.ConfigureDecode(raster, format));
+          configured = &format;
+          picture.resize(session.OutputBytes());
+        }
+        RequireProcessed(session, session.Process(frame, picture));
+        output.Write(picture);
+        return true;
+      },
+      [&] { output.Commit(); });
 }
 
 }  // namespace imx

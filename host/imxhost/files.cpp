@@ -3,18 +3,21 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cinttypes>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <utility>
 
+#include "host/imxhost/interruption.h"
+
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
-#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -25,9 +28,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* kStandardStream = "-";
 
+[[noreturn]] void Fail(const std::string& text) {
+  throw std::runtime_error(text + ": " + std::strerror(errno));
+}
+
 [[noreturn]] void Fail(const char* action, const std::string& name) {
-  const char* reason = std::strerror(errno);
-  throw std::runtime_error(std::string("cannot ") + action + " " + name + ": " + reason);
+  Fail(std::string("cannot ") + action + " " + name);
 }
 
 #ifdef _WIN32
@@ -43,22 +49,116 @@ std::FILE* WriteStream(int descriptor) {
   return stream;
 }
 
-// Opens a file that is not there yet for writing; null if it cannot be made, or is there.
-std::FILE* CreateNew(const std::string& path) {
-  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
-  return descriptor < 0 ? nullptr : WriteStream(descriptor);
-}
-
-bool IsRegularFile(int descriptor) {
-  struct stat status {};
-  return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-}
-
 std::FILE* AsBinary(std::FILE* stream) {
 #ifdef _WIN32
   _setmode(fileno(stream), _O_BINARY);
 #endif
   return stream;
+}
+
+// What tells a file on disk from every other, whatever its name.
+struct Identity {
+  uint64_t volume;
+  uint64_t index;
+  bool operator==(const Identity&) const = default;
+};
+
+#ifdef _WIN32
+std::optional<Identity> DiskFileOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileType(handle) != FILE_TYPE_DISK ||
+      GetFileInformationByHandle(handle, &information) == 0) {
+    return std::nullopt;
+  }
+  return Identity{information.dwVolumeSerialNumber,
+                  uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
+}
+
+std::optional<Identity> DiskFileOf(int descriptor) {
+  return DiskFileOf(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
+}
+
+std::optional<Identity> DiskFileAt(const std::string& path) {
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const HANDLE handle = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<Identity> identity = DiskFileOf(handle);
+  CloseHandle(handle);
+  return identity;
+}
+
+// The system's reason as errno, for the messages.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_DISK_FULL: return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    default: return EIO;
+  }
+}
+
+// Opens a file that is not there yet for writing; null if it cannot be made, or is there. It may be
+// removed while it is open, which an interruption does.
+std::FILE* CreateNew(const std::string& path) {
+  const HANDLE handle =
+      CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = ErrnoOf(GetLastError());
+    return nullptr;
+  }
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (descriptor >= 0) return WriteStream(descriptor);
+  CloseHandle(handle);
+  return nullptr;
+}
+#else
+std::optional<Identity> DiskFileOf(const struct stat& status) {
+  if (!S_ISREG(status.st_mode)) return std::nullopt;
+  return Identity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
+
+std::optional<Identity> DiskFileOf(int descriptor) {
+  struct stat status {};
+  return fstat(descriptor, &status) == 0 ? DiskFileOf(status) : std::nullopt;
+}
+
+std::optional<Identity> DiskFileAt(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 ? DiskFileOf(status) : std::nullopt;
+}
+
+std::FILE* CreateNew(const std::string& path) {
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
+  return descriptor < 0 ? nullptr : WriteStream(descriptor);
+}
+#endif
+
+constexpr int kStandardOutput = 1;
+
+// Where a chain of links leads, whether or not anything is there yet.
+fs::path FollowLinks(fs::path path) {
+  constexpr int kMostLinks = 40;  // where systems give up
+  std::error_code error;
+  for (int link = 0; link < kMostLinks && is_symlink(fs::symlink_status(path, error)); ++link) {
+    const fs::path next = fs::read_symlink(path, error);
+    if (error) break;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return path;
+}
+
+// As long whatever the name of the file it will replace, and named for the program that made it,
+// should the program be killed before it can remove it.
+std::string PartName(uint32_t number) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "imxhost-%08" PRIx32 ".part", number);
+  return text.data();
 }
 
 }  // namespace
@@ -95,148 +195,133 @@ void File::Close() {
   if (std::fclose(stream.release()) != 0) Fail("write");
 }
 
-uint64_t File::MappableSize() const {
-#ifdef _WIN32
-  return 0;
-#else
-  struct stat status {};
-  if (fstat(Descriptor(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
-  return static_cast<uint64_t>(status.st_size);
-#endif
-}
-
 int File::Descriptor() const { return fileno(stream.get()); }
-
-void File::Seek(uint64_t byte) {
-#ifdef _WIN32
-  const int failed = _fseeki64(stream.get(), static_cast<int64_t>(byte), SEEK_SET);
-#else
-  const int failed = fseeko(stream.get(), static_cast<off_t>(byte), SEEK_SET);
-#endif
-  if (failed != 0) Fail("read");
-}
 
 void File::Fail(const char* action) const { imx::Fail(action, name); }
 
-OutputFile::OutputFile(const std::string& path) : name(path), target(path) {
-  if (path == kStandardStream) {
-    file.emplace(path, File::Access::kWrite);
+struct OutputFile::Replaced {
+  uint32_t mode;
+  uint32_t owner;
+  uint32_t group;
+};
+
+OutputFile::OutputFile(const std::string& path) : name(path) {
+  const std::optional<Identity> standardOutput = DiskFileOf(kStandardOutput);
+  if (path == kStandardStream || (standardOutput && DiskFileAt(path) == standardOutput)) {
+    file.emplace(AsBinary(stdout), path == kStandardStream ? "standard output" : name);
     return;
   }
+  target = FollowLinks(path);
   // Opened as it stands, neither made nor emptied, to learn what it is and whether it may be
   // written.
-  const int descriptor = open(path.c_str(), O_WRONLY | kOpenFlags);
+  const int descriptor = open(target.string().c_str(), O_WRONLY | kOpenFlags);
   if (descriptor < 0 && errno != ENOENT) imx::Fail("create", name);
-  if (descriptor >= 0 && !IsRegularFile(descriptor)) {
-    // Such as a device or a pipe, written as it goes.
-    std::FILE* stream = WriteStream(descriptor);
-    if (stream == nullptr) imx::Fail("create", name);
-    file.emplace(stream, name);
-    return;
-  }
-  std::optional<fs::perms> permissions;
+  std::optional<Replaced> replaced;
   if (descriptor >= 0) {
+    struct stat status {};
+    if (fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode)) {
+      // Such as a device or a pipe, written as it goes.
+      std::FILE* stream = WriteStream(descriptor);
+      if (stream == nullptr) imx::Fail("create", name);
+      file.emplace(stream, name);
+      return;
+    }
+    replaced = {static_cast<uint32_t>(status.st_mode), static_cast<uint32_t>(status.st_uid),
+                static_cast<uint32_t>(status.st_gid)};
     close(descriptor);
-    std::error_code error;
-    permissions = fs::status(path, error).permissions();
-    // A link stays, and what it leads to is replaced.
-    if (is_symlink(fs::symlink_status(path, error))) target = fs::canonical(path);
   }
-  CreateBeside(permissions);
+  CreateBeside(replaced);
 }
 
 OutputFile::~OutputFile() {
   file.reset();  // Windows removes no open file
+  if (written.empty()) return;
+  const Uninterrupted held;
   std::error_code ignored;
-  if (!written.empty()) fs::remove(written, ignored);
+  fs::remove(written, ignored);
+  SetFileToRemove({});
 }
 
 void OutputFile::Commit() {
   file->Close();
   if (written.empty()) return;
+  const Uninterrupted held;
   std::error_code error;
   fs::rename(written, target, error);
-  if (error) throw std::runtime_error("cannot write " + name + ": " + error.message());
+  if (error) {
+    throw std::runtime_error("cannot put the new output in the place of " + name + ": " +
+                             error.message());
+  }
   written.clear();
+  SetFileToRemove({});
 }
 
-void OutputFile::CreateBeside(std::optional<fs::perms> permissions) {
+void OutputFile::CreateBeside(const std::optional<Replaced>& replaced) {
   constexpr int kAttempts = 16;
+  const fs::path folder = target.parent_path();
   std::random_device random;
+  const Uninterrupted held;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    written = target;
-    written += '.' + std::to_string(random()) + ".part";
+    written = folder / PartName(random());
     if (std::FILE* stream = CreateNew(written.string())) {
+      SetFileToRemove(written.string());
       file.emplace(stream, name);
-      // Whoever could read or write the file before still can.
-      std::error_code ignored;
-      if (permissions) fs::permissions(written, *permissions, ignored);
+      if (replaced) TakeOver(*replaced);
       return;
     }
     if (errno != EEXIST) break;
   }
   written.clear();
-  imx::Fail("create", name);
+  if (!replaced) imx::Fail("create", name);
+  Fail("cannot replace " + name + ": imxhost writes the new output beside it, and cannot create " +
+       "a file in " + (folder.empty() ? "." : folder.string()));
 }
 
-FrameReader::FrameReader(File& source, size_t bytes)
-    : file(source), frameBytes(bytes), mappableSize(source.MappableSize()) {}
-
-std::span<const uint8_t> FrameReader::Next() {
-  Unmap();
-  if (mappableSize != 0) {
-    if (offset >= mappableSize) return {};
-    std::span<const uint8_t> frame;
-    if (Map(frame)) return frame;
-    // Read from where the mapping stopped.
-    mappableSize = 0;
-    file.Seek(offset);
-  }
-  copy.resize(frameBytes);
-  return {copy.data(), file.Read(copy)};
-}
-
+void OutputFile::TakeOver(const Replaced& replaced) {
 #ifdef _WIN32
-bool FrameReader::Map(std::span<const uint8_t>& /*frame*/) { return false; }
-void FrameReader::Unmap() {}
+  // The system keeps only whether a file may be written.
+  std::error_code ignored;
+  fs::permissions(written, static_cast<fs::perms>(replaced.mode) & fs::perms::mask, ignored);
 #else
-bool FrameReader::Map(std::span<const uint8_t>& frame) {
-  static const uint64_t kPageBytes = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-  const size_t count = static_cast<size_t>(std::min<uint64_t>(frameBytes, mappableSize - offset));
-  const uint64_t start = offset - offset % kPageBytes;
-  const size_t lead = static_cast<size_t>(offset - start);
-#ifdef MAP_POPULATE
-  constexpr int kFlags = MAP_PRIVATE | MAP_POPULATE;
-#else
-  constexpr int kFlags = MAP_PRIVATE;
+  // Whoever could read or write the file before still can, and it keeps its owner where the
+  // process may give it away, or else its group. Its bytes came from outside, so it never runs as
+  // its owner or group.
+  const int descriptor = file->Descriptor();
+  [[maybe_unused]] const bool given =
+      fchown(descriptor, replaced.owner, replaced.group) == 0 ||
+      fchown(descriptor, static_cast<uid_t>(-1), replaced.group) == 0;
+  fchmod(descriptor, replaced.mode & 07777 & ~(S_ISUID | S_ISGID));
 #endif
-  void* mapped =
-      mmap(nullptr, lead + count, PROT_READ, kFlags, file.Descriptor(), static_cast<off_t>(start));
-  if (mapped == MAP_FAILED) return false;
-  view = mapped;
-  viewBytes = lead + count;
-  offset += count;
-  frame = {static_cast<const uint8_t*>(mapped) + lead, count};
-  return true;
 }
 
-void FrameReader::Unmap() {
-  if (view != nullptr) munmap(view, viewBytes);
-  view = nullptr;
-}
+void OpenClosedStandardStreams() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+#ifdef _WIN32
+    if (_get_osfhandle(descriptor) >= 0) continue;
+    const int opened = _open("NUL", _O_RDWR | _O_BINARY);
+    if (opened < 0 || opened == descriptor) continue;
+    _dup2(opened, descriptor);
+    _close(opened);
+#else
+    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor, which is this one.
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened < 0 || opened == descriptor) continue;
+    dup2(opened, descriptor);
+    close(opened);
 #endif
+  }
+}
 
 void FinishPrinting() {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
   throw std::runtime_error(std::string("cannot write standard output: ") + std::strerror(errno));
 }
 
-bool AreOneFile(const std::string& input, const std::string& output) {
-  // Where the standard streams have no such names, they are the same as no file.
-  const std::filesystem::path from = input == kStandardStream ? "/dev/stdin" : input;
-  const std::filesystem::path to = output == kStandardStream ? "/dev/stdout" : output;
-  std::error_code ignored;
-  return is_regular_file(from, ignored) && equivalent(from, to, ignored);
+bool AreOneFile(const File& input, const std::string& output) {
+  const std::optional<Identity> read = DiskFileOf(input.Descriptor());
+  return read &&
+         read == (output == kStandardStream ? DiskFileOf(kStandardOutput) : DiskFileAt(output));
 }
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }

@@ -29,10 +29,7 @@ class File {
   // Some file systems report a failed write only now.
   void Close();
 
-  // The size of a regular file that can be mapped into memory, else 0.
-  uint64_t MappableSize() const;
   int Descriptor() const;
-  void Seek(uint64_t byte);
 
  private:
   [[noreturn]] void Fail(const char* action) const;
@@ -42,8 +39,9 @@ class File {
 };
 
 // What a run writes. A regular file, or one not yet there, is written beside itself and takes its
-// place at Commit(), so that a run that fails leaves it as it was. Standard output and other files,
-// such as devices, are written as the frames are done.
+// place at Commit(), so that a run that fails leaves it as it was; a link stays, and what it leads
+// to is written. Standard output, by any name, and other files, such as devices, are written as the
+// frames are done.
 class OutputFile {
  public:
   explicit OutputFile(const std::string& path);
@@ -56,8 +54,9 @@ class OutputFile {
   void Commit();
 
  private:
-  // With the permissions of the file it replaces, if there is one.
-  void CreateBeside(std::optional<std::filesystem::perms> permissions);
+  struct Replaced;  // what the new file takes of the one it replaces
+  void CreateBeside(const std::optional<Replaced>& replaced);
+  void TakeOver(const Replaced& replaced);
 
   std::string name;
   std::filesystem::path target;   // what is replaced at Commit()
@@ -65,38 +64,29 @@ class OutputFile {
   std::optional<File> file;
 };
 
-// Hands out a file's frames one after another. A regular file is mapped rather than copied: a
-// frame of 16-bit RGB is megabytes, and copying it out of the system's cache takes longer than
-// reading its pixels. Only the frame in hand is mapped, so memory does not grow with the file.
+// Hands out a file's frames one after another. They are read, not mapped, so that a file that
+// shrinks under the run ends it with a word rather than a signal.
 class FrameReader {
  public:
-  FrameReader(File& source, size_t bytes);
-  ~FrameReader() { Unmap(); }
-  FrameReader(const FrameReader&) = delete;
-  FrameReader& operator=(const FrameReader&) = delete;
+  FrameReader(File& source, size_t bytes) : file(source), frame(bytes) {}
 
   // The next frame, or what the file holds of it; empty at its end. Valid until the next call.
-  std::span<const uint8_t> Next();
+  std::span<const uint8_t> Next() { return {frame.data(), file.Read(frame)}; }
 
  private:
-  // Maps the frame at `offset`; false where the system will not.
-  bool Map(std::span<const uint8_t>& frame);
-  void Unmap();
-
   File& file;
-  size_t frameBytes;
-  std::vector<uint8_t> copy;
-  uint64_t mappableSize;  // 0 once the file is read instead
-  uint64_t offset = 0;    // of the next frame
-  void* view = nullptr;
-  size_t viewBytes = 0;
+  std::vector<uint8_t> frame;
 };
+
+// Opens each standard stream that is closed on the null device, so that no file that the program
+// opens takes its place, and no message goes into an output. Once, before anything is opened.
+void OpenClosedStandardStreams();
 
 // Throws if anything that was printed could not be written.
 void FinishPrinting();
 
-// Whether writing to `output` would destroy `input`.
-bool AreOneFile(const std::string& input, const std::string& output);
+// Whether writing to `output` would destroy the file that `input` reads.
+bool AreOneFile(const File& input, const std::string& output);
 
 bool IsTerminal(std::FILE* stream);
 

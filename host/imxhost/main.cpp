@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "host/imxhost/commands.h"
+#include "host/imxhost/files.h"
+#include "host/imxhost/interruption.h"
 
 namespace imx {
 namespace {
@@ -155,6 +157,8 @@ int Run(int argc, char** argv) {
 }  // namespace imx
 
 int main(int argc, char** argv) {
+  imx::OpenClosedStandardStreams();
+  imx::RemoveFilesOnInterruption();
 #ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write like any other
 #endif

@@ -369,11 +369,69 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
     return Folder{{"in", input}, {"out", out}};
   };
   const std::string refused = "the output would overwrite the input";
+  const std::string longName(250, 'o');
 
   const DriverCase cases[] = {
       {"decode in out", frame, 0, "", wrote(frame, picture)},
+      {"decode in " + longName,
+       frame,
+       0,
+       "",
+       {{"in", frame}, {"out", precious}, {longName, picture}}},
       {"decode - in <in", frame, 1, refused, kept(frame)},
       {"decode in - >>in", frame, 1, refused, kept(frame)},
+#ifndef _WIN32
+      // No output takes the place of a closed standard stream.
+      {"decode - out <in 2>&-", warned, 0, "", wrote(warned, picture)},
+      {"decode in out >&- 2>&-", warned, 0, "", wrote(warned, picture)},
+      // Standard output by another name is written in place.
+      {"decode in /dev/stdout >>out", frame, 0, "", wrote(frame, precious + picture)},
+      {"decode in /dev/fd/1 >>out", frame, 0, "", wrote(frame, precious + picture)},
+      {"decode in /proc/self/fd/1 >>out", frame, 0, "", wrote(frame, precious + picture)},
+      // A link that leads nowhere yet stays, and its target is made.
+      {"decode in out",
+       frame,
+       0,
+       "",
+       {{"in", frame}, {"out", "-> target"}, {"target", picture}},
+       [] {
+         fs::remove("out");
+         fs::create_symlink("target", "out");
+       }},
+      // The new file has the old one's owner and permissions, but never runs as its owner.
+      {"decode in out", frame, 0, "", wrote(frame, picture),
+       [] {
+         fs::permissions("out", static_cast<fs::perms>(04755));
+         if (geteuid() == 0) {
+           ASSERT_EQ(chown("out", 1234, 1235), 0);
+         }
+       },
+       [] {
+         struct stat status {};
+         ASSERT_EQ(stat("out", &status), 0);
+         EXPECT_EQ(status.st_mode & 07777, 0755u);
+         if (geteuid() == 0) {
+           EXPECT_EQ(std::pair(status.st_uid, status.st_gid), std::pair(1234u, 1235u));
+         }
+       }},
+      // A file that may be written, in a folder where none may be made.
+      {"decode in locked/out",
+       frame,
+       1,
+       "cannot replace locked/out: imxhost writes the new output beside it, and cannot create a "
+       "file in locked: Permission denied",
+       {{"in", frame}, {"locked/out", precious}},
+       [] {
+         fs::create_directory("locked");
+         fs::rename("out", "locked/out");
+         fs::permissions("locked/out", fs::perms::all & ~fs::perms::owner_exec);
+         fs::permissions("in",
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         fs::permissions("locked", static_cast<fs::perms>(0555));
+       },
+       [] {},
+       true},
+#endif
   };
   for (const DriverCase& run : cases) {
     SCOPED_TRACE(run.command.substr(0, 80));

@@ -1,0 +1,33 @@
+// A run that is interrupted, by Ctrl-C, a hang-up, a request to end or a closed console, removes
+// the file that it was writing beside its output, and ends as the interruption would have ended it.
+#pragma once
+
+#include <string>
+
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
+namespace imx {
+
+// Once, before any file is made.
+void RemoveFilesOnInterruption();
+
+// Holds interruptions off while it lives, so that a file is never both put in place and removed.
+class Uninterrupted {
+ public:
+  Uninterrupted();
+  ~Uninterrupted();
+  Uninterrupted(const Uninterrupted&) = delete;
+  Uninterrupted& operator=(const Uninterrupted&) = delete;
+
+#ifndef _WIN32
+ private:
+  sigset_t before;  // as it was, whoever held interruptions off
+#endif
+};
+
+// The file that an interruption removes; empty for none. Call it while an Uninterrupted lives.
+void SetFileToRemove(const std::string& path);
+
+}  // namespace imx
