@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +16,14 @@
 #include <tuple>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <thread>
 #endif
 
 #include "host/plugin_library.h"
@@ -461,6 +468,87 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
   }
   Clear();
 }
+
+#ifndef _WIN32
+// Starts imxhost with its standard input from `input`, and its standard error into "errors".
+pid_t Start(const std::vector<std::string>& arguments, int input) {
+  const std::string program = (fs::path("..") / "imxhost").string();
+  std::vector<char*> words{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments)
+    words.push_back(const_cast<char*>(argument.c_str()));
+  words.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "errors", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t child = -1;
+  EXPECT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, words.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+// The bytes in what a run writes beside its output, or -1 while it has made none.
+int64_t PartBytes() {
+  for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+    if (entry.path().extension() == ".part") return static_cast<int64_t>(entry.file_size());
+  }
+  return -1;
+}
+
+TEST_F(Imxhost, AnInterruptedRunLeavesNothingBehind) {
+  const std::string frame = PaddedFrame();
+  const auto ignored = std::signal(SIGPIPE, SIG_IGN);  // should the child go first
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    Clear();
+    Write("out", "precious");
+    std::array<int, 2> feed{};
+    ASSERT_EQ(pipe(feed.data()), 0);
+    const pid_t child = Start({"decode", "-", "out"}, feed[0]);
+    close(feed[0]);
+    // Until it has written a frame, and waits for the next.
+    for (int sent = 0; sent < 100 && PartBytes() <= 0; ++sent) {
+      ASSERT_EQ(write(feed[1], frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GT(PartBytes(), 0);
+    kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(feed[1]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    const Folder after = Contents();
+    EXPECT_TRUE(after == (Folder{{"out", "precious"}})) << "holds" << Describe(after);
+  }
+  std::signal(SIGPIPE, ignored);
+}
+
+// The input is read, not mapped, so its end comes with a word however it moves.
+TEST_F(Imxhost, AnInputThatShrinksUnderTheRunEndsItWithAWord) {
+  constexpr size_t kPicture = 512 * kRowBytes;
+  std::string pictures;
+  for (int picture = 0; picture < 8; ++picture) pictures += Gradient(512, 20 + 10 * picture);
+  Write("in", pictures);
+  ASSERT_EQ(mkfifo("coded", 0644), 0);
+  const pid_t child = Start(
+      {"encode", "--standard", "525", "--rate", "30", "--geometry", "coded", "in", "coded"}, 0);
+  // The frames come as they are read, and a frame is more than the pipe holds, so the child has
+  // read at most two pictures once the first frame is in.
+  std::ifstream coded("coded", std::ios::binary);
+  std::string first(kFrame525At30, '\0');
+  ASSERT_TRUE(coded.read(first.data(), static_cast<std::streamsize>(first.size())));
+  fs::resize_file("in", 2 * kPicture + kPicture / 2);
+  const std::string rest{std::istreambuf_iterator<char>(coded), {}};
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(rest.size(), kFrame525At30);
+  EXPECT_NE(Read("errors").find("imxhost: frame 3: the input ends after 368640 of the frame's "
+                                "737280 bytes; the 2 frames before it were good"),
+            std::string::npos)
+      << Read("errors");
+}
+#endif
 
 // The decoder reads a frame as far as its last slice, and would not see what follows.
 TEST_F(Imxhost, RefusesWhatIsNotAFrameWhereAFrameShouldStart) {
