@@ -503,7 +503,7 @@ TEST_F(Imxhost, AnInterruptedRunLeavesNothingBehind) {
     Clear();
     Write("out", "precious");
     std::array<int, 2> feed{};
-    ASSERT_EQ(pipe(feed.data()), 0);
+    ASSERT_EQ(pipe2(feed.data(), O_CLOEXEC), 0);
     const pid_t child = Start({"decode", "-", "out"}, feed[0]);
     close(feed[0]);
     // Until it has written a frame, and waits for the next.
@@ -521,6 +521,36 @@ TEST_F(Imxhost, AnInterruptedRunLeavesNothingBehind) {
     EXPECT_TRUE(after == (Folder{{"out", "precious"}})) << "holds" << Describe(after);
   }
   std::signal(SIGPIPE, ignored);
+}
+
+// The output is put in place only after the last frame, and a failure then still counts them.
+TEST_F(Imxhost, SaysHowManyFramesWereGoodWhenTheOutputCannotBePutInPlace) {
+  const std::string frame = PaddedFrame();
+  Write("out", "precious");
+  std::array<int, 2> feed{};
+  ASSERT_EQ(pipe2(feed.data(), O_CLOEXEC), 0);
+  const pid_t child = Start({"decode", "-", "out"}, feed[0]);
+  close(feed[0]);
+  for (int sent = 0; sent < 2; ++sent) {
+    ASSERT_EQ(write(feed[1], frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+  }
+  for (int wait = 0; wait < 500 && PartBytes() < 1; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // A folder that is not empty cannot be replaced.
+  fs::remove("out");
+  fs::create_directories("out/inside");
+  close(feed[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  const std::string errors = Read("errors");
+  EXPECT_NE(errors.find("imxhost: cannot put the new output in the place of out: "),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("; the 2 frames were good\n"), std::string::npos) << errors;
+  const Folder after = Contents();
+  EXPECT_TRUE(after == (Folder{{"out/inside", "/"}})) << "holds" << Describe(after);
 }
 
 // The input is read, not mapped, so its end comes with a word however it moves.
