@@ -17,6 +17,7 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+#include <winternl.h>
 #else
 #include <unistd.h>
 #endif
@@ -58,20 +59,47 @@ std::FILE* AsBinary(std::FILE* stream) {
 
 // What tells a file on disk from every other, whatever its name.
 struct Identity {
-  uint64_t volume;
-  uint64_t index;
-  bool operator==(const Identity&) const = default;
+  std::optional<uint64_t> volume;  // none where the system does not tell it
+  uint64_t index = 0;
+  uint64_t size = 0;     // where the volume may be missing
+  uint64_t written = 0;  // the time of the last change, likewise
 };
 
+bool AreOneFile(const std::optional<Identity>& first, const std::optional<Identity>& second) {
+  return first && second && first->index == second->index && first->size == second->size &&
+         first->written == second->written &&
+         (!first->volume || !second->volume || first->volume == second->volume);
+}
+
 #ifdef _WIN32
+uint64_t Join(DWORD high, DWORD low) { return uint64_t{high} << 32 | low; }
+
+// Under Wine, the standard streams of a program started from a Unix shell do not tell their volume.
+// Their index, size and time of last change still tell them, with next to no chance that a file on
+// another volume matches all three.
 std::optional<Identity> DiskFileOf(HANDLE handle) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION information;
-  if (GetFileType(handle) != FILE_TYPE_DISK ||
-      GetFileInformationByHandle(handle, &information) == 0) {
+  if (GetFileInformationByHandle(handle, &information) != 0) {
+    return Identity{information.dwVolumeSerialNumber,
+                    Join(information.nFileIndexHigh, information.nFileIndexLow),
+                    Join(information.nFileSizeHigh, information.nFileSizeLow),
+                    Join(information.ftLastWriteTime.dwHighDateTime,
+                         information.ftLastWriteTime.dwLowDateTime)};
+  }
+  constexpr auto kInternalInformation = static_cast<FILE_INFORMATION_CLASS>(6);
+  IO_STATUS_BLOCK status;
+  LARGE_INTEGER index;
+  FILE_STANDARD_INFO standard;
+  FILE_BASIC_INFO basic;
+  if (NtQueryInformationFile(handle, &status, &index, sizeof index, kInternalInformation) != 0 ||
+      GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) == 0 ||
+      GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) == 0) {
     return std::nullopt;
   }
-  return Identity{information.dwVolumeSerialNumber,
-                  uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
+  return Identity{std::nullopt, static_cast<uint64_t>(index.QuadPart),
+                  static_cast<uint64_t>(standard.EndOfFile.QuadPart),
+                  static_cast<uint64_t>(basic.LastWriteTime.QuadPart)};
 }
 
 std::optional<Identity> DiskFileOf(int descriptor) {
@@ -207,7 +235,7 @@ struct OutputFile::Replaced {
 
 OutputFile::OutputFile(const std::string& path) : name(path) {
   const std::optional<Identity> standardOutput = DiskFileOf(kStandardOutput);
-  if (path == kStandardStream || (standardOutput && DiskFileAt(path) == standardOutput)) {
+  if (path == kStandardStream || AreOneFile(DiskFileAt(path), standardOutput)) {
     file.emplace(AsBinary(stdout), path == kStandardStream ? "standard output" : name);
     return;
   }
@@ -319,9 +347,8 @@ void FinishPrinting() {
 }
 
 bool AreOneFile(const File& input, const std::string& output) {
-  const std::optional<Identity> read = DiskFileOf(input.Descriptor());
-  return read &&
-         read == (output == kStandardStream ? DiskFileOf(kStandardOutput) : DiskFileAt(output));
+  return AreOneFile(DiskFileOf(input.Descriptor()),
+                    output == kStandardStream ? DiskFileOf(kStandardOutput) : DiskFileAt(output));
 }
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
