@@ -169,14 +169,68 @@ std::FILE* CreateNew(const std::string& path) {
 
 constexpr int kStandardOutput = 1;
 
+#ifdef _WIN32
+// The target of a symbolic link, as the link holds it: ISO C++'s file system library of this
+// compiler sees no links under Windows.
+std::optional<fs::path> LinkTarget(const fs::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return std::nullopt;
+  }
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const HANDLE handle =
+      CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  // The reparse data of a symbolic link: its tag, then the offsets and lengths in bytes of two
+  // names, flags, and the names; the printed name is the one without the system's prefix.
+  constexpr DWORD kGetReparsePoint = 0x900A8;
+  constexpr uint32_t kSymbolicLink = 0xA000000C;
+  constexpr uint32_t kRelative = 1;
+  constexpr size_t kNames = 20;
+  std::array<uint8_t, 16 * 1024> data{};
+  DWORD count = 0;
+  const BOOL read = DeviceIoControl(handle, kGetReparsePoint, nullptr, 0, data.data(),
+                                    static_cast<DWORD>(data.size()), &count, nullptr);
+  CloseHandle(handle);
+  const auto field = [&]<class Value>(Value, size_t at) {
+    Value value;
+    std::memcpy(&value, &data[at], sizeof value);
+    return value;
+  };
+  if (read == 0 || count < kNames || field(uint32_t{}, 0) != kSymbolicLink) return std::nullopt;
+  const size_t end = count;
+  const auto name = [&](size_t at) {  // of the offset and length of a name
+    const size_t start = std::min<size_t>(kNames + field(uint16_t{}, at), end);
+    std::wstring text(std::min<size_t>(field(uint16_t{}, at + 2), end - start) / sizeof(wchar_t),
+                      L'\0');
+    std::memcpy(text.data(), &data[start], text.size() * sizeof(wchar_t));
+    return text;
+  };
+  const std::wstring printed = name(12);
+  if (!printed.empty()) return fs::path(printed);
+  // The system's name of an absolute target starts with \??\.
+  const std::wstring substitute = name(8);
+  const bool prefixed =
+      (field(uint32_t{}, 16) & kRelative) == 0 && substitute.starts_with(L"\\??\\");
+  return fs::path(prefixed ? substitute.substr(4) : substitute);
+}
+#else
+std::optional<fs::path> LinkTarget(const fs::path& path) {
+  std::error_code error;
+  if (!is_symlink(fs::symlink_status(path, error))) return std::nullopt;
+  fs::path target = fs::read_symlink(path, error);
+  return error ? std::nullopt : std::optional(std::move(target));
+}
+#endif
+
 // Where a chain of links leads, whether or not anything is there yet.
 fs::path FollowLinks(fs::path path) {
   constexpr int kMostLinks = 40;  // where systems give up
-  std::error_code error;
-  for (int link = 0; link < kMostLinks && is_symlink(fs::symlink_status(path, error)); ++link) {
-    const fs::path next = fs::read_symlink(path, error);
-    if (error) break;
-    path = next.is_absolute() ? next : path.parent_path() / next;
+  for (int link = 0; link < kMostLinks; ++link) {
+    const std::optional<fs::path> next = LinkTarget(path);
+    if (!next) break;
+    path = path.parent_path() / *next;  // which an absolute target replaces
   }
   return path;
 }
