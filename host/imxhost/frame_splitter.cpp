@@ -11,31 +11,50 @@ namespace imx {
 namespace {
 
 constexpr std::array<uint8_t, 3> kStartCodePrefix{0x00, 0x00, 0x01};
+constexpr size_t kPrefixZeros = kStartCodePrefix.size() - 1;
 constexpr size_t kStartCodeBytes = kStartCodePrefix.size() + 1;
 constexpr uint8_t kPictureStartCode = 0x00;
 constexpr uint8_t kSequenceHeaderCode = 0xB3;
 constexpr size_t kSequenceHeaderBytes = 12;  // as far as the bit rate
 constexpr size_t kReadSize = 1 << 16;
 
-// The first start code `code` that starts at or after `from`, or the size of `bytes`.
-size_t FindStartCode(std::span<const uint8_t> bytes, size_t from, uint8_t code) {
+// Where the first start code at or after `from` begins, or the size of `bytes`. Its code byte lies
+// within `bytes`.
+size_t FindStartCode(std::span<const uint8_t> bytes, size_t from) {
   // The prefix's last byte, since zero padding holds none.
-  constexpr size_t kLast = kStartCodePrefix.size() - 1;
-  for (size_t at = from + kLast; at + 1 < bytes.size(); ++at) {
-    const void* found = std::memchr(&bytes[at], kStartCodePrefix[kLast], bytes.size() - 1 - at);
+  for (size_t at = from + kPrefixZeros; at + 1 < bytes.size(); ++at) {
+    const void* found = std::memchr(&bytes[at], kStartCodePrefix.back(), bytes.size() - 1 - at);
     if (found == nullptr) break;
     at = static_cast<const uint8_t*>(found) - bytes.data();
-    if (bytes[at + 1] == code &&
-        std::ranges::equal(bytes.subspan(at - kLast, kLast + 1), kStartCodePrefix)) {
-      return at - kLast;
-    }
+    if (bytes[at - 1] == 0 && bytes[at - 2] == 0) return at - kPrefixZeros;
   }
   return bytes.size();
 }
 
+bool StartsWithCode(std::span<const uint8_t> bytes, uint8_t code) {
+  return bytes.size() >= kStartCodeBytes &&
+         std::ranges::equal(bytes.first(kStartCodePrefix.size()), kStartCodePrefix) &&
+         bytes[kStartCodePrefix.size()] == code;
+}
+
 bool StartsWithHeader(std::span<const uint8_t> bytes) {
-  return bytes.size() >= kSequenceHeaderBytes &&
-         FindStartCode(bytes.first(kStartCodeBytes), 0, kSequenceHeaderCode) == 0;
+  return bytes.size() >= kSequenceHeaderBytes && StartsWithCode(bytes, kSequenceHeaderCode);
+}
+
+// Where the frame that `bytes` begin with ends, if not at `stored`. What follows a second picture
+// is another picture's data that lost its headers, which the next call reports.
+size_t FrameEnd(std::span<const uint8_t> bytes, size_t stored) {
+  const size_t end = std::min(stored, bytes.size());
+  bool picture = false;
+  for (size_t at = FindStartCode(bytes, 1); at < end; at = FindStartCode(bytes, at + 1)) {
+    const uint8_t code = bytes[at + kStartCodePrefix.size()];
+    if (code == kSequenceHeaderCode) return at;
+    if (code == kPictureStartCode) {
+      if (picture) return at;
+      picture = true;
+    }
+  }
+  return end;
 }
 
 }  // namespace
@@ -69,10 +88,7 @@ std::span<const uint8_t> FrameSplitter::Next() {
   // A start code that begins within the stored size may end beyond it.
   Fill(stored + kStartCodeBytes - 1);
   const std::span<const uint8_t> bytes(buffer.data(), std::min(held, stored + kStartCodeBytes - 1));
-  // What follows a second picture is a frame that lost its header, which the next call reports.
-  const size_t picture = FindStartCode(bytes, kStartCodeBytes, kPictureStartCode);
-  taken = std::min({FindStartCode(bytes, 1, kSequenceHeaderCode),
-                    FindStartCode(bytes, picture + 1, kPictureStartCode), stored, held});
+  taken = FrameEnd(bytes, stored);
   return bytes.first(taken);
 }
 
@@ -82,7 +98,7 @@ bool FrameSplitter::SkipZeros() {
     const size_t zeros =
         std::find_if(begin, begin + held, [](uint8_t byte) { return byte != 0; }) - begin;
     const bool found = zeros < held;  // a byte other than zero
-    Drop(zeros - std::min(zeros, kStartCodePrefix.size() - 1));
+    Drop(zeros - std::min(zeros, kPrefixZeros));
     if (found) return true;
     const size_t before = held;
     Fill(held + kReadSize);
