@@ -14,6 +14,8 @@ constexpr std::array<uint8_t, 3> kStartCodePrefix{0x00, 0x00, 0x01};
 constexpr size_t kPrefixZeros = kStartCodePrefix.size() - 1;
 constexpr size_t kStartCodeBytes = kStartCodePrefix.size() + 1;
 constexpr uint8_t kPictureStartCode = 0x00;
+constexpr uint8_t kFirstSliceCode = 0x01;  // the slice's row, counted from 1
+constexpr uint8_t kLastSliceCode = 0xAF;
 constexpr uint8_t kSequenceHeaderCode = 0xB3;
 constexpr size_t kSequenceHeaderBytes = 12;  // as far as the bit rate
 constexpr size_t kReadSize = 1 << 16;
@@ -41,17 +43,23 @@ bool StartsWithHeader(std::span<const uint8_t> bytes) {
   return bytes.size() >= kSequenceHeaderBytes && StartsWithCode(bytes, kSequenceHeaderCode);
 }
 
-// Where the frame that `bytes` begin with ends, if not at `stored`. What follows a second picture
-// is another picture's data that lost its headers, which the next call reports.
+// Where the frame that `bytes` begin with ends, if not at `stored`. What follows a second picture,
+// or a slice of a row above the last slice's, is another picture's data that lost its headers,
+// which the next call reports: in a picture, slices come in order of their rows (ISO/IEC 13818-2
+// section 6.3.16).
 size_t FrameEnd(std::span<const uint8_t> bytes, size_t stored) {
   const size_t end = std::min(stored, bytes.size());
   bool picture = false;
+  uint8_t row = 0;  // of the last slice
   for (size_t at = FindStartCode(bytes, 1); at < end; at = FindStartCode(bytes, at + 1)) {
     const uint8_t code = bytes[at + kStartCodePrefix.size()];
     if (code == kSequenceHeaderCode) return at;
     if (code == kPictureStartCode) {
       if (picture) return at;
       picture = true;
+    } else if (code >= kFirstSliceCode && code <= kLastSliceCode) {
+      if (code < row) return at;
+      row = code;
     }
   }
   return end;

@@ -30,7 +30,8 @@ class FrameSplitter {
   FrameSplitter(File& stream, StoredBytes frameSize);
 
   // Valid until the next call; empty at the end of the stream. A frame ends after its stored size,
-  // or sooner at the next sequence header or where a second picture starts. Throws
+  // or sooner at the next sequence header, where a second picture starts or at a slice of a row
+  // above the one before, which belongs to another picture's data. Throws
   // std::runtime_error, naming the byte where the frame should start, if what follows the zeros
   // there is not a sequence header.
   std::span<const uint8_t> Next();

@@ -47,6 +47,18 @@ std::string UnpaddedFrame() {
   return frame.substr(0, frame.find_last_not_of('\0') + 1);
 }
 
+// Where the first slice start code begins, or npos; ISO/IEC 13818-2 section 6.2.4.
+size_t FirstSlice(const std::string& stream) {
+  const std::string prefix("\0\0\1", 3);
+  size_t at = stream.find(prefix);
+  while (at != std::string::npos && at + prefix.size() < stream.size()) {
+    const auto row = static_cast<uint8_t>(stream[at + prefix.size()]);
+    if (row >= 0x01 && row <= 0xAF) return at;
+    at = stream.find(prefix, at + 1);
+  }
+  return std::string::npos;
+}
+
 // As Cb Y Cr Y: luma that rises from line to line, without colour.
 std::string Gradient(size_t lines, int first) {
   std::string picture;
@@ -378,7 +390,20 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
   const std::string refused = "the output would overwrite the input";
   const std::string longName(250, 'o');
 
+  // Decodes of streams that the splitter cuts around the foreign pan frame.
+  const std::string pan = AsText(ReadFixture("foreign-pan-625-50.imx"));
+  const std::string panUnpadded = pan.substr(0, pan.find_last_not_of('\0') + 1);
+  const std::string panFragment = panUnpadded.substr(panUnpadded.size() - 40'000);
+  const auto refuses = [&](const std::string& input, const std::string& message) {
+    return DriverCase{"decode in out", input, 1, message, kept(input)};
+  };
+  const auto byte = [](size_t at) { return "byte " + std::to_string(at); };
+  const std::string noHeader = "no MPEG-2 sequence header at ";
+
   const DriverCase cases[] = {
+      // The slices of a picture whose headers were lost.
+      refuses(panUnpadded + panFragment + panUnpadded,
+              "frame 2: " + noHeader + byte(panUnpadded.size() + FirstSlice(panFragment))),
       {"decode in out", frame, 0, "", wrote(frame, picture)},
       {"decode in " + longName,
        frame,
