@@ -65,6 +65,11 @@ size_t FrameEnd(std::span<const uint8_t> bytes, size_t stored) {
   return end;
 }
 
+size_t TrailingZeros(std::span<const uint8_t> bytes) {
+  return std::find_if(bytes.rbegin(), bytes.rend(), [](uint8_t byte) { return byte != 0; }) -
+         bytes.rbegin();
+}
+
 }  // namespace
 
 SequenceHeader SequenceHeader::Of(std::span<const uint8_t> frame) {
@@ -86,32 +91,55 @@ FrameSplitter::FrameSplitter(File& stream, StoredBytes frameSize)
 std::span<const uint8_t> FrameSplitter::Next() {
   Drop(std::exchange(taken, 0));
   const uint64_t start = position;
-  if (!SkipZeros()) return {};
+  const uint64_t zeros = std::exchange(trailingZeros, 0) + SkipZeros();
+  if (previousStored != 0) RequirePadding(zeros, start);
   Fill(kSequenceHeaderBytes);
+  if (held == 0) return {};
   if (!StartsWithHeader({buffer.data(), held})) {
     throw std::runtime_error("no MPEG-2 sequence header at byte " + std::to_string(start));
   }
   const size_t stored = storedBytes(SequenceHeader::Of({buffer.data(), held}));
+  // The zeros before the first frame are held to its own stored size.
+  const bool first = previousStored == 0;
+  previousStored = stored;
+  if (first) RequirePadding(zeros, start);
 
   // A start code that begins within the stored size may end beyond it.
   Fill(stored + kStartCodeBytes - 1);
   const std::span<const uint8_t> bytes(buffer.data(), std::min(held, stored + kStartCodeBytes - 1));
   taken = FrameEnd(bytes, stored);
+  trailingZeros = TrailingZeros(bytes.first(taken));
   return bytes.first(taken);
 }
 
-bool FrameSplitter::SkipZeros() {
+uint64_t FrameSplitter::SkipZeros() {
+  uint64_t skipped = 0;
   for (;;) {
     const auto* const begin = buffer.data();
     const size_t zeros =
         std::find_if(begin, begin + held, [](uint8_t byte) { return byte != 0; }) - begin;
-    const bool found = zeros < held;  // a byte other than zero
-    Drop(zeros - std::min(zeros, kPrefixZeros));
-    if (found) return true;
-    const size_t before = held;
-    Fill(held + kReadSize);
-    if (held == before) return false;
+    if (zeros < held) {
+      const bool opensStartCode = zeros >= kPrefixZeros && buffer[zeros] == kStartCodePrefix.back();
+      const size_t padding = zeros - (opensStartCode ? kPrefixZeros : 0);
+      Drop(padding);
+      return skipped + padding;
+    }
+    const size_t kept = std::min(held, kPrefixZeros);
+    skipped += held - kept;
+    Drop(held - kept);
+    Fill(kept + kReadSize);
+    if (held == kept) {
+      Drop(kept);
+      return skipped + kept;
+    }
   }
+}
+
+void FrameSplitter::RequirePadding(uint64_t zeros, uint64_t from) const {
+  if (zeros < previousStored) return;
+  const std::string end = held == 0 ? "the end of the input" : "byte " + std::to_string(position);
+  throw std::runtime_error("only zeros from byte " + std::to_string(from) +
+                           ", where the frame should start, to " + end);
 }
 
 void FrameSplitter::Fill(size_t bytes) {

@@ -1,5 +1,6 @@
 // Cuts a stream into frames, whether or not the frames are padded. Each frame begins with a
-// sequence header, which tells the size that the frame is stored in; zeros may follow it.
+// sequence header, which tells the size that the frame is stored in. Zeros may follow it, fewer
+// than that size, since as many are a frame that was lost.
 #pragma once
 
 #include <cstddef>
@@ -33,13 +34,16 @@ class FrameSplitter {
   // or sooner at the next sequence header, where a second picture starts or at a slice of a row
   // above the one before, which belongs to another picture's data. Throws
   // std::runtime_error, naming the byte where the frame should start, if what follows the zeros
-  // there is not a sequence header.
+  // there is not a sequence header, or if there are no fewer zeros than the stored size of the
+  // frame before (for the first frame, its own).
   std::span<const uint8_t> Next();
 
  private:
-  // Passes over the zeros before a frame, but for those that may open its header. False if the
-  // stream ends first.
-  bool SkipZeros();
+  // Passes over zeros, but for the two that open a start code, and gives their count; at the end
+  // of the stream the buffer is empty.
+  uint64_t SkipZeros();
+  // Throws if `zeros` are too many to be padding. `from` is where the frame should have started.
+  void RequirePadding(uint64_t zeros, uint64_t from) const;
   // Reads until the buffer holds `bytes`, or the stream ends.
   void Fill(size_t bytes);
   void Drop(size_t bytes);
@@ -47,9 +51,11 @@ class FrameSplitter {
   File& file;
   StoredBytes storedBytes;
   std::vector<uint8_t> buffer;
-  size_t held = 0;        // bytes in the buffer
-  size_t taken = 0;       // of those, the ones that were handed out last
-  uint64_t position = 0;  // of the buffer's first byte in the stream
+  size_t held = 0;            // bytes in the buffer
+  size_t taken = 0;           // of those, the ones that were handed out last
+  uint64_t position = 0;      // of the buffer's first byte in the stream
+  size_t previousStored = 0;  // the stored size of the frame handed out last; 0 before the first
+  size_t trailingZeros = 0;   // those that end the frame handed out last
 };
 
 }  // namespace imx

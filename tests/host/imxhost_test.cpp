@@ -390,17 +390,36 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
   const std::string refused = "the output would overwrite the input";
   const std::string longName(250, 'o');
 
-  // Decodes of streams that the splitter cuts around the foreign pan frame.
+  // Decodes of streams that the splitter cuts around a frame of every-code, which is stored in
+  // `stored` bytes and is `unpadded` without its padding, or around the foreign pan frame.
+  const std::string unpadded = UnpaddedFrame();
+  const size_t stored = kFrame525At30;
+  const std::string slot(stored, '\0');
   const std::string pan = AsText(ReadFixture("foreign-pan-625-50.imx"));
   const std::string panUnpadded = pan.substr(0, pan.find_last_not_of('\0') + 1);
   const std::string panFragment = panUnpadded.substr(panUnpadded.size() - 40'000);
+  const auto decodesTwo = [&](const std::string& input) {
+    return DriverCase{"decode in out", input, 0, "", wrote(input, picture + picture)};
+  };
   const auto refuses = [&](const std::string& input, const std::string& message) {
     return DriverCase{"decode in out", input, 1, message, kept(input)};
   };
   const auto byte = [](size_t at) { return "byte " + std::to_string(at); };
+  const auto lost = [](size_t from, const std::string& to) {
+    return "only zeros from byte " + std::to_string(from) + ", where the frame should start, to " +
+           to;
+  };
   const std::string noHeader = "no MPEG-2 sequence header at ";
 
   const DriverCase cases[] = {
+      // Zeros as many as the stored size of the frame before them, those that end it counted, are a
+      // frame that was lost.
+      refuses(unpadded + slot + unpadded,
+              "frame 2: " + lost(stored, byte(stored + unpadded.size()))),
+      decodesTwo(unpadded + slot.substr(1) + unpadded),
+      refuses(frame + std::string(unpadded.size(), '\0'),
+              "frame 2: " + lost(stored, "the end of the input")),
+      refuses(slot + frame, "frame 1: " + lost(0, byte(stored))),
       // The slices of a picture whose headers were lost.
       refuses(panUnpadded + panFragment + panUnpadded,
               "frame 2: " + noHeader + byte(panUnpadded.size() + FirstSlice(panFragment))),
