@@ -17,6 +17,7 @@ constexpr uint8_t kPictureStartCode = 0x00;
 constexpr uint8_t kFirstSliceCode = 0x01;  // the slice's row, counted from 1
 constexpr uint8_t kLastSliceCode = 0xAF;
 constexpr uint8_t kSequenceHeaderCode = 0xB3;
+constexpr uint8_t kSequenceEndCode = 0xB7;
 constexpr size_t kSequenceHeaderBytes = 12;  // as far as the bit rate
 constexpr size_t kReadSize = 1 << 16;
 
@@ -53,7 +54,7 @@ size_t FrameEnd(std::span<const uint8_t> bytes, size_t stored) {
   uint8_t row = 0;  // of the last slice
   for (size_t at = FindStartCode(bytes, 1); at < end; at = FindStartCode(bytes, at + 1)) {
     const uint8_t code = bytes[at + kStartCodePrefix.size()];
-    if (code == kSequenceHeaderCode) return at;
+    if (code == kSequenceHeaderCode || code == kSequenceEndCode) return at;
     if (code == kPictureStartCode) {
       if (picture) return at;
       picture = true;
@@ -90,9 +91,21 @@ FrameSplitter::FrameSplitter(File& stream, StoredBytes frameSize)
 
 std::span<const uint8_t> FrameSplitter::Next() {
   Drop(std::exchange(taken, 0));
-  const uint64_t start = position;
-  const uint64_t zeros = std::exchange(trailingZeros, 0) + SkipZeros();
-  if (previousStored != 0) RequirePadding(zeros, start);
+  uint64_t start = position;
+  uint64_t zeros = std::exchange(trailingZeros, 0) + SkipZeros();
+  // A sequence may end after a frame. Zeros may follow its end code, and then the end of the input
+  // or the next sequence; anything else is named by the byte after those zeros.
+  if (previousStored != 0) {
+    RequirePadding(zeros, start);
+    Fill(kStartCodeBytes);
+    if (StartsWithCode({buffer.data(), held}, kSequenceEndCode)) {
+      Drop(kStartCodeBytes);
+      const uint64_t afterEnd = position;
+      zeros = SkipZeros();
+      RequirePadding(zeros, afterEnd);
+      start = position;
+    }
+  }
   Fill(kSequenceHeaderBytes);
   if (held == 0) return {};
   if (!StartsWithHeader({buffer.data(), held})) {

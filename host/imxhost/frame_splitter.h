@@ -1,6 +1,7 @@
 // Cuts a stream into frames, whether or not the frames are padded. Each frame begins with a
 // sequence header, which tells the size that the frame is stored in. Zeros may follow it, fewer
-// than that size, since as many are a frame that was lost.
+// than that size, since as many are a frame that was lost. A sequence end code may follow a frame,
+// and zeros may follow the end code, before the next sequence header or the end of the stream.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +32,8 @@ class FrameSplitter {
   FrameSplitter(File& stream, StoredBytes frameSize);
 
   // Valid until the next call; empty at the end of the stream. A frame ends after its stored size,
-  // or sooner at the next sequence header, where a second picture starts or at a slice of a row
-  // above the one before, which belongs to another picture's data. Throws
+  // or sooner at the next sequence header, at a sequence end code, where a second picture starts or
+  // at a slice of a row above the one before, which belongs to another picture's data. Throws
   // std::runtime_error, naming the byte where the frame should start, if what follows the zeros
   // there is not a sequence header, or if there are no fewer zeros than the stored size of the
   // frame before (for the first frame, its own).

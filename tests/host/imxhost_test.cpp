@@ -395,6 +395,7 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
   const std::string unpadded = UnpaddedFrame();
   const size_t stored = kFrame525At30;
   const std::string slot(stored, '\0');
+  const std::string endCode("\0\0\1\xB7", 4);
   const std::string pan = AsText(ReadFixture("foreign-pan-625-50.imx"));
   const std::string panUnpadded = pan.substr(0, pan.find_last_not_of('\0') + 1);
   const std::string panFragment = panUnpadded.substr(panUnpadded.size() - 40'000);
@@ -423,6 +424,15 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
       // The slices of a picture whose headers were lost.
       refuses(panUnpadded + panFragment + panUnpadded,
               "frame 2: " + noHeader + byte(panUnpadded.size() + FirstSlice(panFragment))),
+      // A sequence end code, here across the end of the first frame's stored size.
+      decodesTwo(frame + frame + endCode),
+      decodesTwo(frame + endCode + frame),
+      decodesTwo(frame.substr(0, stored - 2) + endCode + slot.substr(1) + frame),
+      refuses(unpadded + endCode + slot + unpadded,
+              "frame 2: " + lost(unpadded.size() + endCode.size(),
+                                 byte(unpadded.size() + endCode.size() + stored))),
+      refuses(frame + endCode + slot.substr(1) + "junk",
+              "frame 2: " + noHeader + byte(stored + endCode.size() + stored - 1)),
       {"decode in out", frame, 0, "", wrote(frame, picture)},
       {"decode in " + longName,
        frame,
