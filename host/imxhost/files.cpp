@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -130,6 +131,8 @@ int ErrnoOf(DWORD error) {
   }
 }
 
+std::FILE* CreateUnnamed(const fs::path& /*folder*/) { return nullptr; }
+
 // Opens a file that is not there yet for writing; null if it cannot be made, or is there. It may be
 // removed while it is open, which an interruption does.
 std::FILE* CreateNew(const std::string& path) {
@@ -164,6 +167,20 @@ std::optional<Identity> DiskFileAt(const std::string& path) {
 std::FILE* CreateNew(const std::string& path) {
   const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
   return descriptor < 0 ? nullptr : WriteStream(descriptor);
+}
+
+// Opens a file in `folder` that has no name, where the system can make one and give it a name
+// later, through its descriptor's entry in /proc; null otherwise.
+std::FILE* CreateUnnamed(const fs::path& folder) {
+#ifdef O_TMPFILE
+  if (access("/proc/self/fd", X_OK) != 0) return nullptr;
+  const fs::path where = folder.empty() ? "." : folder;
+  const int descriptor = open(where.c_str(), O_TMPFILE | O_WRONLY | kOpenFlags, 0666);
+  return descriptor < 0 ? nullptr : WriteStream(descriptor);
+#else
+  static_cast<void>(folder);
+  return nullptr;
+#endif
 }
 #endif
 
@@ -241,6 +258,21 @@ std::string PartName(uint32_t number) {
   std::array<char, 32> text{};
   std::snprintf(text.data(), text.size(), "imxhost-%08" PRIx32 ".part", number);
   return text.data();
+}
+
+// Gives `part` a name beside `folder` that no file has, for `make` to make, which fails with EEXIST
+// where the name is taken. False, with errno set, where it cannot.
+bool MakePart(const fs::path& folder, fs::path& part,
+              const std::function<bool(const fs::path&)>& make) {
+  constexpr int kAttempts = 16;
+  std::random_device random;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    part = folder / PartName(random());
+    if (make(part)) return true;
+    if (errno != EEXIST) break;
+  }
+  part.clear();
+  return false;
 }
 
 }  // namespace
@@ -325,6 +357,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Commit() {
+  if (unnamed) NameBeside();
   file->Close();
   if (written.empty()) return;
   const Uninterrupted held;
@@ -339,24 +372,40 @@ void OutputFile::Commit() {
 }
 
 void OutputFile::CreateBeside(const std::optional<Replaced>& replaced) {
-  constexpr int kAttempts = 16;
   const fs::path folder = target.parent_path();
-  std::random_device random;
   const Uninterrupted held;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    written = folder / PartName(random());
-    if (std::FILE* stream = CreateNew(written.string())) {
-      SetFileToRemove(written.string());
-      file.emplace(stream, name);
-      if (replaced) TakeOver(*replaced);
-      return;
-    }
-    if (errno != EEXIST) break;
+  // Where the system allows it, the file has no name until every frame is in it, so that not even
+  // a run that is killed leaves it behind.
+  std::FILE* stream = CreateUnnamed(folder);
+  unnamed = stream != nullptr;
+  if (!unnamed && MakePart(folder, written, [&](const fs::path& part) {
+        return (stream = CreateNew(part.string())) != nullptr;
+      })) {
+    SetFileToRemove(written.string());
   }
-  written.clear();
-  if (!replaced) imx::Fail("create", name);
-  Fail("cannot replace " + name + ": imxhost writes the new output beside it, and cannot create " +
-       "a file in " + (folder.empty() ? "." : folder.string()));
+  if (stream == nullptr) {
+    if (!replaced) imx::Fail("create", name);
+    Fail("cannot replace " + name + ": imxhost writes the new output beside it, and cannot " +
+         "create a file in " + (folder.empty() ? "." : folder.string()));
+  }
+  file.emplace(stream, name);
+  if (replaced) TakeOver(*replaced);
+}
+
+void OutputFile::NameBeside() {
+#ifndef _WIN32
+  const std::string opened = "/proc/self/fd/" + std::to_string(file->Descriptor());
+  const fs::path folder = target.parent_path();
+  const Uninterrupted held;
+  if (!MakePart(folder, written, [&](const fs::path& part) {
+        return linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, part.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      })) {
+    Fail("cannot name the new output of " + name + " in " +
+         (folder.empty() ? "." : folder.string()));
+  }
+  SetFileToRemove(written.string());
+  unnamed = false;
+#endif
 }
 
 void OutputFile::TakeOver(const Replaced& replaced) {

@@ -57,10 +57,13 @@ class OutputFile {
   struct Replaced;  // what the new file takes of the one it replaces
   void CreateBeside(const std::optional<Replaced>& replaced);
   void TakeOver(const Replaced& replaced);
+  // Gives the file made without a name one beside its target.
+  void NameBeside();
 
   std::string name;
   std::filesystem::path target;   // what is replaced at Commit()
-  std::filesystem::path written;  // beside it; empty where the file is written in place
+  std::filesystem::path written;  // beside it; empty where the file is written in place or unnamed
+  bool unnamed = false;           // made without a name, which it takes at Commit()
   std::optional<File> file;
 };
 

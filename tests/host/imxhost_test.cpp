@@ -541,18 +541,36 @@ pid_t Start(const std::vector<std::string>& arguments, int input) {
   return child;
 }
 
-// The bytes in what a run writes beside its output, or -1 while it has made none.
-int64_t PartBytes() {
-  for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
-    if (entry.path().extension() == ".part") return static_cast<int64_t>(entry.file_size());
+// The bytes in the file that a run writes in this folder, named or not, or -1 while it has none.
+int64_t PartBytes(pid_t child) {
+  const fs::path opened = "/proc/" + std::to_string(child) + "/fd";
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(opened, error)) {
+    const fs::path file = fs::read_symlink(entry.path(), error);
+    if (error || file.parent_path() != fs::current_path() || file.filename() == "errors") continue;
+    return static_cast<int64_t>(fs::file_size(entry.path(), error));
   }
   return -1;
+}
+
+// Where the system makes files without a name, the output has none until it is put in place, so
+// that even a run that is killed leaves nothing; elsewhere the three signals remove it.
+bool MakesUnnamedFiles() {
+#ifdef O_TMPFILE
+  const int descriptor = open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (descriptor >= 0) close(descriptor);
+  return descriptor >= 0 && access("/proc/self/fd", X_OK) == 0;
+#else
+  return false;
+#endif
 }
 
 TEST_F(Imxhost, AnInterruptedRunLeavesNothingBehind) {
   const std::string frame = PaddedFrame();
   const auto ignored = std::signal(SIGPIPE, SIG_IGN);  // should the child go first
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  std::vector<int> signals{SIGINT, SIGTERM, SIGHUP};
+  if (MakesUnnamedFiles()) signals.push_back(SIGKILL);
+  for (const int signal : signals) {
     SCOPED_TRACE(signal);
     Clear();
     Write("out", "precious");
@@ -561,11 +579,11 @@ TEST_F(Imxhost, AnInterruptedRunLeavesNothingBehind) {
     const pid_t child = Start({"decode", "-", "out"}, feed[0]);
     close(feed[0]);
     // Until it has written a frame, and waits for the next.
-    for (int sent = 0; sent < 100 && PartBytes() <= 0; ++sent) {
+    for (int sent = 0; sent < 100 && PartBytes(child) <= 0; ++sent) {
       ASSERT_EQ(write(feed[1], frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_GT(PartBytes(), 0);
+    EXPECT_GT(PartBytes(child), 0);
     kill(child, signal);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -588,7 +606,7 @@ TEST_F(Imxhost, SaysHowManyFramesWereGoodWhenTheOutputCannotBePutInPlace) {
   for (int sent = 0; sent < 2; ++sent) {
     ASSERT_EQ(write(feed[1], frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
   }
-  for (int wait = 0; wait < 500 && PartBytes() < 1; ++wait) {
+  for (int wait = 0; wait < 500 && PartBytes(child) < 1; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   // A folder that is not empty cannot be replaced.
