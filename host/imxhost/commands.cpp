@@ -106,12 +106,9 @@ void Encode(Session& session, const Job& job, Console& console) {
       [&] {
         const std::span<const uint8_t> picture = pictures.Next();
         if (picture.empty()) return false;
-        if (picture.size() < session.InputBytes()) {
-          throw std::runtime_error("the input ends after " + std::to_string(picture.size()) +
-                                   " of the frame's " + std::to_string(session.InputBytes()) +
-                                   " bytes");
-        }
+        pictures.RequireWhole();
         RequireProcessed(session, session.Process(picture, frame));
+        pictures.RequireWhole();  // a file may have been cut short under the frame
         output.Write(frame);
         return true;
       },

@@ -20,7 +20,10 @@
 #include <windows.h>
 #include <winternl.h>
 #else
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace imx {
@@ -311,6 +314,21 @@ void File::Close() {
 
 int File::Descriptor() const { return fileno(stream.get()); }
 
+std::optional<uint64_t> File::RegularSize() const {
+  struct stat status {};
+  if (fstat(Descriptor(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(status.st_size);
+}
+
+void File::Seek(uint64_t byte) {
+#ifdef _WIN32
+  const int failed = _fseeki64(stream.get(), static_cast<int64_t>(byte), SEEK_SET);
+#else
+  const int failed = fseeko(stream.get(), static_cast<off_t>(byte), SEEK_SET);
+#endif
+  if (failed != 0) Fail("read");
+}
+
 void File::Fail(const char* action) const { imx::Fail(action, name); }
 
 struct OutputFile::Replaced {
@@ -423,6 +441,133 @@ void OutputFile::TakeOver(const Replaced& replaced) {
       fchown(descriptor, static_cast<uid_t>(-1), replaced.group) == 0;
   fchmod(descriptor, replaced.mode & 07777 & ~(S_ISUID | S_ISGID));
 #endif
+}
+
+namespace {
+
+std::string EndsAfter(uint64_t bytes, size_t frameBytes) {
+  return "the input ends after " + std::to_string(bytes) + " of the frame's " +
+         std::to_string(frameBytes) + " bytes";
+}
+
+}  // namespace
+
+#ifdef _WIN32
+FrameReader::FrameReader(File& source, size_t bytes)
+    : file(source), frameBytes(bytes), mappable(false) {}
+FrameReader::~FrameReader() = default;
+std::optional<std::span<const uint8_t>> FrameReader::Map() { return std::nullopt; }
+void FrameReader::Unmap() {}
+
+namespace {
+bool CutShort() { return false; }
+}  // namespace
+#else
+namespace {
+
+// The frame in hand while it is mapped, and whether a file cut short took pages away from it.
+uint8_t* mappedBegin = nullptr;
+size_t mappedBytes = 0;
+volatile sig_atomic_t cutShort = 0;
+struct sigaction beforeReaders {};
+
+// A page past the end of a file that was cut short under its mapping raises SIGBUS where it is
+// touched. Zeros take the place of the whole frame, the read that faulted reads one of them, and
+// the frame is refused once it has been used.
+void OnBusError(int signal, siginfo_t* information, void* /*context*/) {
+  auto* const address = static_cast<uint8_t*>(information->si_addr);
+  const bool ours = information->si_code > 0 && mappedBegin != nullptr && address >= mappedBegin &&
+                    address < mappedBegin + mappedBytes;
+  if (ours && mmap(mappedBegin, mappedBytes, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_ANONYMOUS, -1,
+                   0) != MAP_FAILED) {
+    cutShort = 1;
+    return;
+  }
+  // Any other ends the program as it would have without this handler.
+  sigaction(signal, &beforeReaders, nullptr);
+  raise(signal);
+}
+
+}  // namespace
+
+FrameReader::FrameReader(File& source, size_t bytes)
+    : file(source), frameBytes(bytes), mappable(source.RegularSize().has_value()) {
+  if (!mappable) return;
+  struct sigaction action {};
+  action.sa_sigaction = OnBusError;
+  action.sa_flags = SA_SIGINFO;
+  sigaction(SIGBUS, &action, &beforeReaders);
+}
+
+FrameReader::~FrameReader() {
+  Unmap();
+  if (mappable) sigaction(SIGBUS, &beforeReaders, nullptr);
+}
+
+std::optional<std::span<const uint8_t>> FrameReader::Map() {
+  static const uint64_t kPageBytes = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  const std::optional<uint64_t> size = file.RegularSize();
+  if (!size) return std::nullopt;
+  if (offset >= *size) return std::span<const uint8_t>();
+  const size_t count = static_cast<size_t>(std::min<uint64_t>(frameBytes, *size - offset));
+  const uint64_t page = offset - offset % kPageBytes;
+  const size_t lead = static_cast<size_t>(offset - page);
+#ifdef MAP_POPULATE
+  constexpr int kFlags = MAP_PRIVATE | MAP_POPULATE;
+#else
+  constexpr int kFlags = MAP_PRIVATE;
+#endif
+  void* view =
+      mmap(nullptr, lead + count, PROT_READ, kFlags, file.Descriptor(), static_cast<off_t>(page));
+  if (view == MAP_FAILED) return std::nullopt;
+  mappedBegin = static_cast<uint8_t*>(view);
+  mappedBytes = lead + count;
+  offset += count;
+  return std::span<const uint8_t>(mappedBegin + lead, count);
+}
+
+void FrameReader::Unmap() {
+  if (mappedBegin != nullptr) munmap(mappedBegin, mappedBytes);
+  mappedBegin = nullptr;
+  cutShort = 0;
+}
+
+namespace {
+bool CutShort() { return cutShort != 0; }
+}  // namespace
+#endif
+
+std::span<const uint8_t> FrameReader::Next() {
+  Unmap();
+  start = offset;
+  std::span<const uint8_t> frame;
+  if (mappable) {
+    if (const std::optional<std::span<const uint8_t>> mapped = Map()) {
+      frame = *mapped;
+    } else {
+      // Read from where the mapping stopped.
+      mappable = false;
+      file.Seek(offset);
+    }
+  }
+  if (!mappable) {
+    copy.resize(frameBytes);
+    frame = {copy.data(), file.Read(copy)};
+    offset += frame.size();
+  }
+  handed = frame.size();
+  return frame;
+}
+
+void FrameReader::RequireWhole() const {
+  if (!CutShort()) {
+    if (handed < frameBytes) throw std::runtime_error(EndsAfter(handed, frameBytes));
+    return;
+  }
+  const uint64_t size = file.RegularSize().value_or(0);
+  const uint64_t left = size > start ? size - start : 0;
+  if (left < frameBytes) throw std::runtime_error(EndsAfter(left, frameBytes));
+  throw std::runtime_error("the input was cut short while its frame was read");
 }
 
 void OpenClosedStandardStreams() {

@@ -30,6 +30,9 @@ class File {
   void Close();
 
   int Descriptor() const;
+  // That of a regular file, which may change from one call to the next.
+  std::optional<uint64_t> RegularSize() const;
+  void Seek(uint64_t byte);
 
  private:
   [[noreturn]] void Fail(const char* action) const;
@@ -67,18 +70,36 @@ class OutputFile {
   std::optional<File> file;
 };
 
-// Hands out a file's frames one after another. They are read, not mapped, so that a file that
-// shrinks under the run ends it with a word rather than a signal.
+// Hands out a file's frames one after another. A regular file is mapped rather than read: a frame
+// of 16-bit RGB is megabytes, and copying it out of the system's cache takes as long as encoding
+// it. Only the frame in hand is mapped, so memory does not grow with the file. The file's size is
+// taken for each frame, and pages that a file cut short takes away from the frame in hand read as
+// zeros, which RequireWhole() then refuses: whatever the file does, the run ends with a word.
 class FrameReader {
  public:
-  FrameReader(File& source, size_t bytes) : file(source), frame(bytes) {}
+  FrameReader(File& source, size_t bytes);
+  ~FrameReader();
+  FrameReader(const FrameReader&) = delete;
+  FrameReader& operator=(const FrameReader&) = delete;
 
   // The next frame, or what the file holds of it; empty at its end. Valid until the next call.
-  std::span<const uint8_t> Next() { return {frame.data(), file.Read(frame)}; }
+  std::span<const uint8_t> Next();
+  // Throws, saying where the input ends, if the frame handed out last is short or was cut short
+  // while it was in use. Call it again once the frame has been used, before anything is kept of it.
+  void RequireWhole() const;
 
  private:
+  // Maps the next frame; none where the system will not.
+  std::optional<std::span<const uint8_t>> Map();
+  void Unmap();
+
   File& file;
-  std::vector<uint8_t> frame;
+  size_t frameBytes;
+  std::vector<uint8_t> copy;
+  bool mappable;
+  uint64_t offset = 0;  // of the next frame
+  uint64_t start = 0;   // of the frame handed out last
+  size_t handed = 0;    // its bytes
 };
 
 // Opens each standard stream that is closed on the null device, so that no file that the program

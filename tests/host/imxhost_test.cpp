@@ -541,13 +541,15 @@ pid_t Start(const std::vector<std::string>& arguments, int input) {
   return child;
 }
 
-// The bytes in the file that a run writes in this folder, named or not, or -1 while it has none.
+// The bytes in the file that a run writes beside its output, named or not, or -1 while it has none.
 int64_t PartBytes(pid_t child) {
   const fs::path opened = "/proc/" + std::to_string(child) + "/fd";
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(opened, error)) {
     const fs::path file = fs::read_symlink(entry.path(), error);
-    if (error || file.parent_path() != fs::current_path() || file.filename() == "errors") continue;
+    const std::string name = file.filename().string();
+    const bool written = name.ends_with(".part") || name.ends_with(" (deleted)");
+    if (error || file.parent_path() != fs::current_path() || !written) continue;
     return static_cast<int64_t>(fs::file_size(entry.path(), error));
   }
   return -1;
@@ -593,6 +595,30 @@ TEST_F(Imxhost, AnInterruptedRunLeavesNothingBehind) {
     EXPECT_TRUE(after == (Folder{{"out", "precious"}})) << "holds" << Describe(after);
   }
   std::signal(SIGPIPE, ignored);
+}
+
+// A frame of a regular file is mapped, not read. Cut short while the codec reads a frame, the file
+// takes pages away from under it, which the run must survive and report.
+TEST_F(Imxhost, AnInputCutShortUnderAFrameEndsTheRunWithAWord) {
+  constexpr size_t kPicture = 512 * kRowBytes;
+  std::string pictures;
+  for (int picture = 0; picture < 40; ++picture) pictures += Gradient(512, 20 + picture);
+  Write("in", pictures);
+  Write("out", "precious");
+  const pid_t child =
+      Start({"encode", "--standard", "525", "--rate", "30", "--geometry", "coded", "in", "out"}, 0);
+  // Once the first frame is out, the codec is on the second.
+  while (PartBytes(child) < static_cast<int64_t>(kFrame525At30)) std::this_thread::yield();
+  fs::resize_file("in", 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(Read("errors").find("the input ends after 0 of the frame's " +
+                                std::to_string(kPicture) + " bytes; the"),
+            std::string::npos)
+      << Read("errors");
+  const Folder after = Contents();
+  EXPECT_TRUE(after == (Folder{{"in", ""}, {"out", "precious"}})) << "holds" << Describe(after);
 }
 
 // The output is put in place only after the last frame, and a failure then still counts them.
