@@ -301,6 +301,14 @@ File::File(std::FILE* opened, std::string shown)
 size_t File::Read(std::span<uint8_t> bytes) {
   const size_t count = std::fread(bytes.data(), 1, bytes.size(), stream.get());
   if (std::ferror(stream.get())) Fail("read");
+  // A file now shorter than what was read of it was cut short under the run, which is no end.
+  if (count == 0 && !bytes.empty()) {
+    if (const std::optional<uint64_t> size = RegularSize(); size && *size < position) {
+      throw std::runtime_error("cannot read " + name + ": it was cut to " + std::to_string(*size) +
+                               " bytes, below the " + std::to_string(position) + " already read");
+    }
+  }
+  position += count;
   return count;
 }
 
@@ -327,6 +335,7 @@ void File::Seek(uint64_t byte) {
   const int failed = fseeko(stream.get(), static_cast<off_t>(byte), SEEK_SET);
 #endif
   if (failed != 0) Fail("read");
+  position = byte;
 }
 
 void File::Fail(const char* action) const { imx::Fail(action, name); }
@@ -556,6 +565,10 @@ std::span<const uint8_t> FrameReader::Next() {
     offset += frame.size();
   }
   handed = frame.size();
+  // A file now shorter than what was read of it was cut short under the run, which is no end.
+  if (frame.empty() && file.RegularSize().value_or(start) < start) {
+    throw std::runtime_error(EndsAfter(0, frameBytes));
+  }
   return frame;
 }
 

@@ -22,7 +22,8 @@ class File {
   // Takes over a stream open for writing, and names it `shown` in what it throws.
   File(std::FILE* opened, std::string shown);
 
-  // Fills `bytes` unless the file ends first, and gives the count.
+  // Fills `bytes` unless the file ends first, and gives the count. Throws where a regular file now
+  // ends before what was read of it.
   size_t Read(std::span<uint8_t> bytes);
   // Leaves nothing in a buffer, so what was written survives whatever follows.
   void Write(std::span<const uint8_t> bytes);
@@ -39,6 +40,7 @@ class File {
 
   std::string name;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream;
+  uint64_t position = 0;  // of the next byte read
 };
 
 // What a run writes. A regular file, or one not yet there, is written beside itself and takes its
@@ -83,6 +85,7 @@ class FrameReader {
   FrameReader& operator=(const FrameReader&) = delete;
 
   // The next frame, or what the file holds of it; empty at its end. Valid until the next call.
+  // Throws where a file now ends before what was read of it.
   std::span<const uint8_t> Next();
   // Throws, saying where the input ends, if the frame handed out last is short or was cut short
   // while it was in use. Call it again once the frame has been used, before anything is kept of it.
