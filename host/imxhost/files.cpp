@@ -360,7 +360,8 @@ OutputFile::OutputFile(const std::string& path) : name(path) {
   std::optional<Replaced> replaced;
   if (descriptor >= 0) {
     struct stat status {};
-    if (fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (fstat(descriptor, &status) != 0) imx::Fail("create", name);
+    if (!S_ISREG(status.st_mode)) {
       // Such as a device or a pipe, written as it goes.
       std::FILE* stream = WriteStream(descriptor);
       if (stream == nullptr) imx::Fail("create", name);

@@ -73,8 +73,8 @@ class OutputFile {
 };
 
 // Hands out a file's frames one after another. A regular file is mapped rather than read: a frame
-// of 16-bit RGB is megabytes, and copying it out of the system's cache takes as long as encoding
-// it. Only the frame in hand is mapped, so memory does not grow with the file. The file's size is
+// of 16-bit RGB is megabytes, and copying it out of the system's cache adds a third to its encode.
+// Only the frame in hand is mapped, so memory does not grow with the file. The file's size is
 // taken for each frame, and pages that a file cut short takes away from the frame in hand read as
 // zeros, which RequireWhole() then refuses: whatever the file does, the run ends with a word.
 class FrameReader {
