@@ -33,7 +33,9 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   handling.lock();  // held until the process ends
   // The file was made to allow this while it is open, and goes when the process closes it.
   if (!fileToRemove.empty()) DeleteFileA(fileToRemove.c_str());
-  ExitProcess(kInterruptedStatus);
+  // At once: the other thread may hold the runtime's locks, which an orderly exit would wait for.
+  TerminateProcess(GetCurrentProcess(), kInterruptedStatus);
+  return TRUE;
 }
 #else
 constexpr std::array kInterruptions{SIGINT, SIGTERM, SIGHUP};
