@@ -177,8 +177,7 @@ std::FILE* CreateNew(const std::string& path) {
 std::FILE* CreateUnnamed(const fs::path& folder) {
 #ifdef O_TMPFILE
   if (access("/proc/self/fd", X_OK) != 0) return nullptr;
-  const fs::path where = folder.empty() ? "." : folder;
-  const int descriptor = open(where.c_str(), O_TMPFILE | O_WRONLY | kOpenFlags, 0666);
+  const int descriptor = open(folder.c_str(), O_TMPFILE | O_WRONLY | kOpenFlags, 0666);
   return descriptor < 0 ? nullptr : WriteStream(descriptor);
 #else
   static_cast<void>(folder);
@@ -253,6 +252,11 @@ fs::path FollowLinks(fs::path path) {
     path = path.parent_path() / *next;  // which an absolute target replaces
   }
   return path;
+}
+
+// The folder that holds `path`, which is "." for a bare name.
+fs::path FolderOf(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : fs::path(".");
 }
 
 // As long whatever the name of the file it will replace, and named for the program that made it,
@@ -400,7 +404,7 @@ void OutputFile::Commit() {
 }
 
 void OutputFile::CreateBeside(const std::optional<Replaced>& replaced) {
-  const fs::path folder = target.parent_path();
+  const fs::path folder = FolderOf(target);
   const Uninterrupted held;
   // Where the system allows it, the file has no name until every frame is in it, so that not even
   // a run that is killed leaves it behind.
@@ -414,7 +418,7 @@ void OutputFile::CreateBeside(const std::optional<Replaced>& replaced) {
   if (stream == nullptr) {
     if (!replaced) imx::Fail("create", name);
     Fail("cannot replace " + name + ": imxhost writes the new output beside it, and cannot " +
-         "create a file in " + (folder.empty() ? "." : folder.string()));
+         "create a file in " + folder.string());
   }
   file.emplace(stream, name);
   if (replaced) TakeOver(*replaced);
@@ -423,13 +427,12 @@ void OutputFile::CreateBeside(const std::optional<Replaced>& replaced) {
 void OutputFile::NameBeside() {
 #ifndef _WIN32
   const std::string opened = "/proc/self/fd/" + std::to_string(file->Descriptor());
-  const fs::path folder = target.parent_path();
+  const fs::path folder = FolderOf(target);
   const Uninterrupted held;
   if (!MakePart(folder, written, [&](const fs::path& part) {
         return linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, part.c_str(), AT_SYMLINK_FOLLOW) == 0;
       })) {
-    Fail("cannot name the new output of " + name + " in " +
-         (folder.empty() ? "." : folder.string()));
+    Fail("cannot name the new output of " + name + " in " + folder.string());
   }
   SetFileToRemove(written.string());
   unnamed = false;
@@ -518,7 +521,10 @@ std::optional<std::span<const uint8_t>> FrameReader::Map() {
   static const uint64_t kPageBytes = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
   const std::optional<uint64_t> size = file.RegularSize();
   if (!size) return std::nullopt;
-  if (offset >= *size) return std::span<const uint8_t>();
+  // A file now shorter than what was read of it was cut short under the run, which is no end; a
+  // read finds that itself.
+  if (*size < offset) throw std::runtime_error(EndsAfter(0, frameBytes));
+  if (offset == *size) return std::span<const uint8_t>();
   const size_t count = static_cast<size_t>(std::min<uint64_t>(frameBytes, *size - offset));
   const uint64_t page = offset - offset % kPageBytes;
   const size_t lead = static_cast<size_t>(offset - page);
@@ -566,10 +572,6 @@ std::span<const uint8_t> FrameReader::Next() {
     offset += frame.size();
   }
   handed = frame.size();
-  // A file now shorter than what was read of it was cut short under the run, which is no end.
-  if (frame.empty() && file.RegularSize().value_or(start) < start) {
-    throw std::runtime_error(EndsAfter(0, frameBytes));
-  }
   return frame;
 }
 
