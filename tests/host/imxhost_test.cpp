@@ -89,6 +89,13 @@ int LargestDifference(std::string_view first, std::string_view second) {
   return largest;
 }
 
+#ifndef _WIN32
+// What a wait says of a child: its exit status, or 128 and the signal that ended it.
+int ExitStatus(int waited) {
+  return WIFSIGNALED(waited) ? 128 + WTERMSIG(waited) : WEXITSTATUS(waited);
+}
+#endif
+
 // Each test works in an empty folder of its own.
 class Imxhost : public testing::Test {
  protected:
@@ -115,7 +122,7 @@ class Imxhost : public testing::Test {
 #ifdef _WIN32
     return status;
 #else
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    return ExitStatus(status);
 #endif
   }
 
@@ -541,6 +548,13 @@ pid_t Start(const std::vector<std::string>& arguments, int input) {
   return child;
 }
 
+// Waits for the child to end, and gives what the wait says of it.
+int Wait(pid_t child) {
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  return status;
+}
+
 // The bytes in the file that a run writes beside its output, named or not, or -1 while it has none.
 int64_t PartBytes(pid_t child) {
   const fs::path opened = "/proc/" + std::to_string(child) + "/fd";
@@ -587,8 +601,7 @@ TEST_F(Imxhost, AnInterruptedRunLeavesNothingBehind) {
     }
     EXPECT_GT(PartBytes(child), 0);
     kill(child, signal);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = Wait(child);
     close(feed[1]);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     const Folder after = Contents();
@@ -610,9 +623,7 @@ TEST_F(Imxhost, AnInputCutShortUnderAFrameEndsTheRunWithAWord) {
   // Once the first frame is out, the codec is on the second.
   while (PartBytes(child) < static_cast<int64_t>(kFrame525At30)) std::this_thread::yield();
   fs::resize_file("in", 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(ExitStatus(Wait(child)), 1);
   EXPECT_NE(Read("errors").find("the input ends after 0 of the frame's " +
                                 std::to_string(kPicture) + " bytes; the"),
             std::string::npos)
@@ -639,9 +650,7 @@ TEST_F(Imxhost, SaysHowManyFramesWereGoodWhenTheOutputCannotBePutInPlace) {
   fs::remove("out");
   fs::create_directories("out/inside");
   close(feed[1]);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(ExitStatus(Wait(child)), 1);
   const std::string errors = Read("errors");
   EXPECT_NE(errors.find("imxhost: cannot put the new output in the place of out: "),
             std::string::npos)
@@ -667,9 +676,7 @@ TEST_F(Imxhost, AnInputThatShrinksUnderTheRunEndsItWithAWord) {
   ASSERT_TRUE(coded.read(first.data(), static_cast<std::streamsize>(first.size())));
   fs::resize_file("in", 2 * kPicture + kPicture / 2);
   const std::string rest{std::istreambuf_iterator<char>(coded), {}};
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(ExitStatus(Wait(child)), 1);
   EXPECT_EQ(rest.size(), kFrame525At30);
   EXPECT_NE(Read("errors").find("imxhost: frame 3: the input ends after 368640 of the frame's "
                                 "737280 bytes; the 2 frames before it were good"),
