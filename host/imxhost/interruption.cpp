@@ -1,7 +1,5 @@
 #include "host/imxhost/interruption.h"
 
-#include <cstdlib>
-
 #ifdef _WIN32
 #include <windows.h>
 
