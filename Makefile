@@ -70,7 +70,7 @@ lint:
 	@scripts/install_packages $(BUILD_PACKAGES) $(LINT_PACKAGES)
 	@clang-format --dry-run --Werror $(SOURCES)
 	cmake --preset release --log-level=WARNING
-	@echo $(filter-out tests/% bench/% fuzz/% %.h,$(SOURCES)) | \
+	@echo $(filter-out tests/% bench/% fuzz/% %.h %_windows.cpp,$(SOURCES)) | \
 	  xargs -n 1 -P $$(nproc) clang-tidy -p build/release --quiet --extra-arg=-fno-caret-diagnostics
 
 format:

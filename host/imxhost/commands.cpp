@@ -5,8 +5,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/imxhost/files.h"
+#include "host/imxhost/file_identity.h"
+#include "host/imxhost/frame_reader.h"
 #include "host/imxhost/frame_splitter.h"
+#include "host/imxhost/output_file.h"
+#include "host/imxhost/standard_streams.h"
 
 namespace imx {
 namespace {

@@ -3,11 +3,11 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "host/imxhost/files.h"
+#include "host/imxhost/standard_streams.h"
 
 namespace imx {
 
-Console::Console() : terminal(IsTerminal(stderr)) {}
+Console::Console() : terminal(IsTerminal(fileno(stderr))) {}
 
 void Console::ShowMessage(std::string_view text) {
   if (shown.contains(text)) return;

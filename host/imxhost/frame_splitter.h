@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "host/imxhost/files.h"
+#include "host/imxhost/file.h"
 
 namespace imx {
 

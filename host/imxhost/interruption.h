@@ -4,27 +4,19 @@
 
 #include <string>
 
-#ifndef _WIN32
-#include <signal.h>
-#endif
-
 namespace imx {
 
 // Once, before any file is made.
 void RemoveFilesOnInterruption();
 
 // Holds interruptions off while it lives, so that a file is never both put in place and removed.
+// It may be nested.
 class Uninterrupted {
  public:
   Uninterrupted();
   ~Uninterrupted();
   Uninterrupted(const Uninterrupted&) = delete;
   Uninterrupted& operator=(const Uninterrupted&) = delete;
-
-#ifndef _WIN32
- private:
-  sigset_t before;  // as it was, whoever held interruptions off
-#endif
 };
 
 // The file that an interruption removes; empty for none. Call it while an Uninterrupted lives.

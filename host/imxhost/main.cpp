@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/imxhost/commands.h"
-#include "host/imxhost/files.h"
 #include "host/imxhost/interruption.h"
+#include "host/imxhost/standard_streams.h"
 
 namespace imx {
 namespace {

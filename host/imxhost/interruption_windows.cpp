@@ -1,0 +1,52 @@
+#include <windows.h>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+#include "host/imxhost/interruption.h"
+#include "host/imxhost/system.h"
+
+namespace imx {
+namespace {
+
+// What a process that Ctrl-C ends gives; STATUS_CONTROL_C_EXIT.
+constexpr UINT kInterruptedStatus = 0xC000013A;
+
+// The path that the handler removes, published whole: the handler sees it or nothing. It is as long
+// as the longest path that the system takes.
+std::array<wchar_t, 32768> pathToRemove{};
+std::atomic<const wchar_t*> fileToRemove = nullptr;
+static_assert(std::atomic<const wchar_t*>::is_always_lock_free);
+
+// The console's handler runs on a thread of its own, and the program's thread may nest.
+std::recursive_mutex handling;
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;
+  }
+  handling.lock();  // held until the process ends
+  // The file was made to allow this while it is open, and goes when the process closes it.
+  if (const wchar_t* path = fileToRemove.load(); path != nullptr) DeleteFileW(path);
+  // At once: the other thread may hold the runtime's locks, which an orderly exit would wait for.
+  TerminateProcess(GetCurrentProcess(), kInterruptedStatus);
+  return TRUE;
+}
+
+}  // namespace
+
+void RemoveFilesOnInterruption() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+Uninterrupted::Uninterrupted() { handling.lock(); }
+Uninterrupted::~Uninterrupted() { handling.unlock(); }
+
+void SetFileToRemove(const std::string& path) {
+  fileToRemove.store(nullptr);
+  const std::wstring wide = system::PathOf(path).wstring();
+  if (wide.empty() || wide.size() >= pathToRemove.size()) return;
+  std::copy(wide.begin(), wide.end(), pathToRemove.begin());
+  pathToRemove[wide.size()] = L'\0';
+  fileToRemove.store(pathToRemove.data());
+}
+
+}  // namespace imx

@@ -1,0 +1,79 @@
+// The operating system's calls that imxhost's files make, on the C runtime's descriptors. Paths are
+// UTF-8. A call that can fail gives the system's reason as an errno value: a descriptor or the
+// negated reason, or 0 or the reason.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace imx::system {
+
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
+
+std::filesystem::path PathOf(const std::string& name);
+std::string NameOf(const std::filesystem::path& path);
+std::string ReasonOf(int error);
+
+enum class Opening {
+  kRead,
+  kWrite,      // a file that is there, neither made nor emptied
+  kCreate,     // made, or emptied
+  kCreateNew,  // made; EEXIST where it is there. Under Windows it may be removed while open.
+};
+
+int Open(const std::string& path, Opening opening);
+// Where the system can make a file without a name, and give it one later, a file in `folder`
+// that is open for writing; else the negated reason.
+int CreateUnnamed(const std::string& folder);
+// Gives a file made by CreateUnnamed() the name `path`, which must be free.
+int NameUnnamed(int descriptor, const std::string& path);
+int Close(int descriptor);
+// A count, 0 at the end, or the negated reason; never interrupted.
+ptrdiff_t Read(int descriptor, std::span<uint8_t> bytes);
+ptrdiff_t Write(int descriptor, std::span<const uint8_t> bytes);
+int Seek(int descriptor, uint64_t byte);
+void SetBinary(int descriptor);
+
+bool IsOpen(int descriptor);
+// On a standard descriptor that is closed.
+void OpenNullDevice(int descriptor);
+bool IsTerminal(int descriptor);
+
+struct FileStatus {
+  bool regular = false;
+  uint64_t size = 0;
+  uint32_t mode = 0;  // as POSIX gives it
+  uint32_t owner = 0;
+  uint32_t group = 0;
+};
+
+std::optional<FileStatus> StatusOf(int descriptor);
+
+// Gives the new file at `path`, open as `descriptor`, what may be kept of the file it replaces.
+void TakeOver(int descriptor, const std::string& path, const FileStatus& replaced);
+// Puts `from` in the place of `to`.
+int Replace(const std::string& from, const std::string& to);
+int Remove(const std::string& path);
+
+// What tells a file on disk from every other, whatever its name.
+struct FileIdentity {
+  std::optional<uint64_t> volume;  // none where the system does not tell it
+  uint64_t index = 0;
+  uint64_t size = 0;     // where the volume may be missing
+  uint64_t changed = 0;  // the time of the last change, likewise
+};
+
+// None for what is not a file on disk, such as a pipe or a device.
+std::optional<FileIdentity> IdentityOf(int descriptor);
+std::optional<FileIdentity> IdentityAt(const std::string& path);
+
+// The target of a symbolic link, as the link holds it; none for what is not a link.
+std::optional<std::filesystem::path> LinkTarget(const std::filesystem::path& path);
+
+}  // namespace imx::system

@@ -1,0 +1,206 @@
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#include <winternl.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "host/imxhost/system.h"
+
+namespace imx::system {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+int DescriptorOr(int result) { return result >= 0 ? result : -errno; }
+
+uint64_t Join(DWORD high, DWORD low) { return uint64_t{high} << 32 | low; }
+
+// The system's reason as errno, for the messages.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_DISK_FULL: return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    default: return EIO;
+  }
+}
+
+HANDLE HandleOf(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
+
+// Under Wine, the standard streams of a program started from a Unix shell do not tell their volume.
+// Their index, size and time of last change still tell them, with next to no chance that a file on
+// another volume matches all three.
+std::optional<FileIdentity> DiskFileOf(HANDLE handle) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileInformationByHandle(handle, &information) != 0) {
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        Join(information.nFileIndexHigh, information.nFileIndexLow),
+                        Join(information.nFileSizeHigh, information.nFileSizeLow),
+                        Join(information.ftLastWriteTime.dwHighDateTime,
+                             information.ftLastWriteTime.dwLowDateTime)};
+  }
+  constexpr auto kInternalInformation = static_cast<FILE_INFORMATION_CLASS>(6);
+  IO_STATUS_BLOCK status;
+  LARGE_INTEGER index;
+  FILE_STANDARD_INFO standard;
+  FILE_BASIC_INFO basic;
+  if (NtQueryInformationFile(handle, &status, &index, sizeof index, kInternalInformation) != 0 ||
+      GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) == 0 ||
+      GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) == 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{std::nullopt, static_cast<uint64_t>(index.QuadPart),
+                      static_cast<uint64_t>(standard.EndOfFile.QuadPart),
+                      static_cast<uint64_t>(basic.LastWriteTime.QuadPart)};
+}
+
+}  // namespace
+
+fs::path PathOf(const std::string& name) { return fs::path(name); }
+std::string NameOf(const fs::path& path) { return path.string(); }
+std::string ReasonOf(int error) { return std::strerror(error); }
+
+int Open(const std::string& path, Opening opening) {
+  if (opening == Opening::kCreateNew) {
+    // Shared for deletion, so that an interruption can remove it while it is open.
+    const HANDLE handle =
+        CreateFileW(PathOf(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return -ErrnoOf(GetLastError());
+    const int descriptor =
+        _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (descriptor < 0) CloseHandle(handle);
+    return DescriptorOr(descriptor);
+  }
+  constexpr int kFlags[] = {_O_RDONLY, _O_WRONLY, _O_WRONLY | _O_CREAT | _O_TRUNC};
+  return DescriptorOr(
+      _wopen(PathOf(path).c_str(), kFlags[static_cast<int>(opening)] | _O_BINARY, 0666));
+}
+
+int CreateUnnamed(const std::string& /*folder*/) { return -EOPNOTSUPP; }
+int NameUnnamed(int /*descriptor*/, const std::string& /*path*/) { return EOPNOTSUPP; }
+
+int Close(int descriptor) { return _close(descriptor) == 0 ? 0 : errno; }
+
+ptrdiff_t Read(int descriptor, std::span<uint8_t> bytes) {
+  // The runtime counts in an unsigned int.
+  const auto count = static_cast<unsigned>(std::min<size_t>(bytes.size(), 1u << 30));
+  const int read = _read(descriptor, bytes.data(), count);
+  return read >= 0 ? read : -errno;
+}
+
+ptrdiff_t Write(int descriptor, std::span<const uint8_t> bytes) {
+  const auto count = static_cast<unsigned>(std::min<size_t>(bytes.size(), 1u << 30));
+  const int written = _write(descriptor, bytes.data(), count);
+  return written >= 0 ? written : -errno;
+}
+
+int Seek(int descriptor, uint64_t byte) {
+  return _lseeki64(descriptor, static_cast<int64_t>(byte), SEEK_SET) < 0 ? errno : 0;
+}
+
+void SetBinary(int descriptor) { _setmode(descriptor, _O_BINARY); }
+
+bool IsOpen(int descriptor) { return _get_osfhandle(descriptor) >= 0; }
+
+void OpenNullDevice(int descriptor) {
+  const int opened = _open("NUL", _O_RDWR | _O_BINARY);
+  if (opened < 0 || opened == descriptor) return;
+  _dup2(opened, descriptor);
+  _close(opened);
+}
+
+bool IsTerminal(int descriptor) { return _isatty(descriptor) != 0; }
+
+std::optional<FileStatus> StatusOf(int descriptor) {
+  struct _stat64 status {};
+  if (_fstat64(descriptor, &status) != 0) return std::nullopt;
+  return FileStatus{(status.st_mode & _S_IFMT) == _S_IFREG, static_cast<uint64_t>(status.st_size),
+                    static_cast<uint32_t>(status.st_mode), 0, 0};
+}
+
+// The system keeps only whether a file may be written.
+void TakeOver(int /*descriptor*/, const std::string& path, const FileStatus& replaced) {
+  std::error_code ignored;
+  fs::permissions(PathOf(path), static_cast<fs::perms>(replaced.mode) & fs::perms::mask, ignored);
+}
+
+int Replace(const std::string& from, const std::string& to) {
+  std::error_code error;
+  fs::rename(PathOf(from), PathOf(to), error);
+  return error.value();
+}
+
+int Remove(const std::string& path) {
+  std::error_code error;
+  fs::remove(PathOf(path), error);
+  return error.value();
+}
+
+std::optional<FileIdentity> IdentityOf(int descriptor) { return DiskFileOf(HandleOf(descriptor)); }
+
+std::optional<FileIdentity> IdentityAt(const std::string& path) {
+  const HANDLE handle = CreateFileW(PathOf(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileIdentity> identity = DiskFileOf(handle);
+  CloseHandle(handle);
+  return identity;
+}
+
+// ISO C++'s file system library of this compiler sees no links under Windows.
+std::optional<fs::path> LinkTarget(const fs::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return std::nullopt;
+  }
+  const HANDLE handle =
+      CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  // The reparse data of a symbolic link: its tag, then the offsets and lengths in bytes of two
+  // names, flags, and the names; the printed name is the one without the system's prefix.
+  constexpr DWORD kGetReparsePoint = 0x900A8;
+  constexpr uint32_t kSymbolicLink = 0xA000000C;
+  constexpr uint32_t kRelative = 1;
+  constexpr size_t kNames = 20;
+  std::array<uint8_t, 16 * 1024> data{};
+  DWORD count = 0;
+  const BOOL read = DeviceIoControl(handle, kGetReparsePoint, nullptr, 0, data.data(),
+                                    static_cast<DWORD>(data.size()), &count, nullptr);
+  CloseHandle(handle);
+  const auto field = [&]<class Value>(Value, size_t at) {
+    Value value;
+    std::memcpy(&value, &data[at], sizeof value);
+    return value;
+  };
+  if (read == 0 || count < kNames || field(uint32_t{}, 0) != kSymbolicLink) return std::nullopt;
+  const size_t end = count;
+  const auto name = [&](size_t at) {  // of the offset and length of a name
+    const size_t start = std::min<size_t>(kNames + field(uint16_t{}, at), end);
+    std::wstring text(std::min<size_t>(field(uint16_t{}, at + 2), end - start) / sizeof(wchar_t),
+                      L'\0');
+    std::memcpy(text.data(), &data[start], text.size() * sizeof(wchar_t));
+    return text;
+  };
+  const std::wstring printed = name(12);
+  if (!printed.empty()) return fs::path(printed);
+  // The system's name of an absolute target starts with \??\.
+  const std::wstring substitute = name(8);
+  const bool prefixed =
+      (field(uint32_t{}, 16) & kRelative) == 0 && substitute.starts_with(L"\\??\\");
+  return fs::path(prefixed ? substitute.substr(4) : substitute);
+}
+
+}  // namespace imx::system
