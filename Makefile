@@ -66,6 +66,7 @@ test-bench:
 	$(MAKE) bench IMX_MEDIA_DIR= BENCH_FLAGS=--benchmark_min_time=0 >/dev/null
 	$(if $(IMX_MEDIA_DIR),$(MAKE) goals GOALS_FLAGS='--repeats 1 --rounds 1' >/dev/null)
 
+# clang-tidy reads this system's build, so the Windows-only files are left to the Windows build.
 lint:
 	@scripts/install_packages $(BUILD_PACKAGES) $(LINT_PACKAGES)
 	@clang-format --dry-run --Werror $(SOURCES)
