@@ -1,5 +1,6 @@
 #include "host/imxhost/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -24,29 +25,43 @@ std::string RefusalText(uint32_t result) {
   }
 }
 
-// Calls step() until it gives false, then finish(), and names the frame in whatever they throw,
-// with the count of the good frames.
-void ForEachFrame(Console& console, auto step, auto finish) {
+// Calls step() until it gives false, then commits the output, and names the frame in whatever they
+// throw, with what is left of the output and the count of the good frames.
+void ForEachFrame(Console& console, OutputFile& output, auto step) {
   int64_t frame = 1;
+  // A file to be replaced is as it was, and its frames are said to be good, not kept; those of a
+  // stream were written.
+  const auto fail = [&](const std::string& text, const std::string& goodFrames) {
+    const std::string kept = output.Kept();
+    if (kept.empty())
+      throw std::runtime_error(text + (goodFrames.empty() ? "" : "; ") + goodFrames);
+    throw std::runtime_error(text + "; " + kept +
+                             (goodFrames.empty() ? "" : " (" + goodFrames + ")"));
+  };
   try {
     while (step()) console.ShowProgress(frame++);
+  } catch (const InputWithoutFrames& error) {
+    fail(error.what(), "");
   } catch (const std::runtime_error& error) {
-    std::string text = "frame " + std::to_string(frame) + ": " + error.what();
-    if (frame == 2) text += "; the frame before it was good";
-    if (frame > 2) text += "; the " + std::to_string(frame - 1) + " frames before it were good";
-    throw std::runtime_error(text);
+    const int64_t good = frame - 1;
+    const std::string written = output.Kept().empty() ? "written" : "good";
+    fail("frame " + std::to_string(frame) + ": " + error.what(),
+         good == 0   ? ""
+         : good == 1 ? "the frame before it was " + written
+                     : "the " + std::to_string(good) + " frames before it were " + written);
   }
-  if (frame == 1) throw std::runtime_error("the input holds no frame");
+  if (frame == 1) fail("the input holds no frame", "");
   try {
-    finish();
+    output.Commit();
   } catch (const std::runtime_error& error) {
-    const std::string count =
-        frame == 2 ? "the frame was" : "the " + std::to_string(frame - 1) + " frames were";
-    throw std::runtime_error(error.what() + ("; " + count) + " good");
+    fail(error.what(), frame == 2 ? "the frame was good"
+                                  : "the " + std::to_string(frame - 1) + " frames were good");
   }
 }
 
 File OpenInput(const Job& job) {
+  // Before the input takes the lowest free descriptor, which a name of OUT may mean.
+  NamedDescriptor(job.output, Direction::kOut);
   File input(job.input, File::Access::kRead);
   if (AreOneFile(input, job.output))
     throw std::runtime_error("the output would overwrite the input");
@@ -54,7 +69,7 @@ File OpenInput(const Job& job) {
 }
 
 // Of the formats of the stream's size, that of the nearest rate: other encoders round theirs.
-const CompInfo_t& FormatOf(const Session& session, const SequenceHeader& header) {
+const CompInfo_t& FormatOf(const Session& session, const SequenceHeader& header, uint64_t at) {
   const auto distance = [&](const CompInfo_t& format) {
     return std::abs(int64_t{format.bitRate} - header.bitRate);
   };
@@ -65,8 +80,19 @@ const CompInfo_t& FormatOf(const Session& session, const SequenceHeader& header)
     if (nearest == nullptr || distance(format) < distance(*nearest)) nearest = &format;
   }
   if (nearest != nullptr) return *nearest;
-  throw std::runtime_error(std::to_string(header.width) + " x " + std::to_string(header.height) +
-                           " is not the size of an IMX frame");
+  throw std::runtime_error("the sequence header at byte " + std::to_string(at) + " gives " +
+                           std::to_string(header.width) + " x " + std::to_string(header.height) +
+                           ", which is not the size of an IMX frame");
+}
+
+// What the codec says of a frame that it refused.
+std::string Failure(const Session& session, uint32_t result) {
+  const std::string text = session.ErrorText();
+  return (text.empty() ? "the codec failed" : text) + " (result " + std::to_string(result) + ")";
+}
+
+int Lines(const CompInfo_t& format) {
+  return format.signalStandard == DF_SignalStandard_t::k525 ? 525 : 625;
 }
 
 }  // namespace
@@ -78,17 +104,14 @@ void RequireConfigured(uint32_t result) {
 }
 
 void RequireProcessed(const Session& session, uint32_t result) {
-  if (result == CM_ERR_NONE) return;
-  const std::string text = session.ErrorText();
-  throw std::runtime_error((text.empty() ? "the codec failed" : text) + " (result " +
-                           std::to_string(result) + ")");
+  if (result != CM_ERR_NONE) throw std::runtime_error(Failure(session, result));
 }
 
 void ListFormats(const Session& session) {
+  RequireStandardOutput();
   std::printf("name      standard  Mb/s  coded size  active lines  frame bytes\n");
   for (const CompInfo_t& format : session.Formats()) {
-    std::printf("%-8s  %8d  %4u  %4u x %3u  %12u  %11u\n", format.compressionName,
-                format.signalStandard == DF_SignalStandard_t::k525 ? 525 : 625,
+    std::printf("%-8s  %8d  %4u  %4u x %3u  %12u  %11u\n", format.compressionName, Lines(format),
                 format.bitRate / 1'000'000, format.rasterWidth,
                 format.rasterHeight * format.fieldCount, format.activeHeight * format.fieldCount,
                 format.frameSize);
@@ -104,49 +127,61 @@ void Encode(Session& session, const Job& job, Console& console) {
 
   FrameReader pictures(input, session.InputBytes());
   std::vector<uint8_t> frame(session.OutputBytes());
-  ForEachFrame(
-      console,
-      [&] {
-        const std::span<const uint8_t> picture = pictures.Next();
-        if (picture.empty()) return false;
-        pictures.RequireWhole();
-        RequireProcessed(session, session.Process(picture, frame));
-        pictures.RequireWhole();  // a file may have been cut short under the frame
-        output.Write(frame);
-        return true;
-      },
-      [&] { output.Commit(); });
+  ForEachFrame(console, output, [&] {
+    const std::span<const uint8_t> picture = pictures.Next();
+    if (picture.empty()) return false;
+    pictures.RequireWhole();
+    RequireProcessed(session, session.Process(picture, frame));
+    pictures.RequireWhole();  // a file may have been cut short under the frame
+    output.Write(frame);
+    return true;
+  });
 }
 
 void Decode(Session& session, const Job& job, Console& console) {
   File input = OpenInput(job);
   // That of the frame the splitter handed out last, found from its header.
   const CompInfo_t* framed = nullptr;
-  FrameSplitter splitter(input, [&](const SequenceHeader& header) -> size_t {
-    framed = &FormatOf(session, header);
-    return framed->frameSize;
-  });
+  size_t largestStored = 0;
+  for (const CompInfo_t& format : session.Formats()) {
+    largestStored = std::max<size_t>(largestStored, format.frameSize);
+  }
+  FrameSplitter splitter(
+      input,
+      [&](const SequenceHeader& header, uint64_t at) -> size_t {
+        framed = &FormatOf(session, header, at);
+        return framed->frameSize;
+      },
+      largestStored);
   OutputFile output(job.output);
 
   const CompInfo_t* configured = nullptr;
   std::vector<uint8_t> picture;
-  ForEachFrame(
-      console,
-      [&] {
-        const std::span<const uint8_t> frame = splitter.Next();
-        if (frame.empty()) return false;
-        if (const CompInfo_t& format = *framed; &format != configured) {
-          RasterFormat_t raster = job.raster;
-          raster.signalStandard = format.signalStandard;
-          RequireConfigured(session.ConfigureDecode(raster, format));
-          configured = &format;
-          picture.resize(session.OutputBytes());
-        }
-        RequireProcessed(session, session.Process(frame, picture));
-        output.Write(picture);
-        return true;
-      },
-      [&] { output.Commit(); });
+  ForEachFrame(console, output, [&] {
+    const std::span<const uint8_t> frame = splitter.Next();
+    if (frame.empty()) return false;
+    if (const CompInfo_t& format = *framed; &format != configured) {
+      // Raw pictures back to back can be told apart only by their size.
+      if (configured != nullptr && format.signalStandard != configured->signalStandard) {
+        throw std::runtime_error("a " + std::to_string(Lines(format)) + "-line frame after " +
+                                 std::to_string(Lines(*configured)) +
+                                 "-line frames; a raw output holds one picture size");
+      }
+      RasterFormat_t raster = job.raster;
+      raster.signalStandard = format.signalStandard;
+      RequireConfigured(session.ConfigureDecode(raster, format));
+      configured = &format;
+      picture.resize(session.OutputBytes());
+    }
+    const uint32_t result = session.Process(frame, picture);
+    if (result != CM_ERR_NONE && splitter.InputEndsWithin()) {
+      throw std::runtime_error(Failure(session, result) + "; the input ends " +
+                               std::to_string(frame.size()) + " bytes into the frame");
+    }
+    RequireProcessed(session, result);
+    output.Write(picture);
+    return true;
+  });
 }
 
 }  // namespace imx

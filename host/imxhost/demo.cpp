@@ -106,6 +106,7 @@ void Save(const std::filesystem::path& path, const Bytes& bytes) {
 }  // namespace
 
 void Demonstrate(Session& session, const std::string& folder) {
+  RequireStandardOutput();
   const std::filesystem::path place = folder;
   if (std::error_code error; !create_directories(place, error) && error) {
     throw std::runtime_error("cannot create " + folder + ": " + error.message());

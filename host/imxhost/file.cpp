@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "host/imxhost/standard_streams.h"
 #include "host/imxhost/system.h"
 
 namespace imx {
@@ -12,28 +13,34 @@ void FailToAccess(const char* action, const std::string& name, int error) {
                            system::ReasonOf(error));
 }
 
-File::File(const std::string& path, Access access) : name(path) {
+File::File(const std::string& path, Access access) {
   const bool reading = access == Access::kRead;
-  if (path == "-") {
-    name = reading ? "standard input" : "standard output";
-    descriptor = reading ? system::kStandardInput : system::kStandardOutput;
+  const Direction direction = reading ? Direction::kIn : Direction::kOut;
+  name = ShownName(path, direction);
+  if (const std::optional<int> named = NamedDescriptor(path, direction)) {
+    descriptor = *named;
     system::SetBinary(descriptor);
-    return;
+    position = system::Position(descriptor).value_or(0);
+  } else {
+    descriptor = system::Open(path, reading ? system::Opening::kRead : system::Opening::kCreate);
+    if (descriptor < 0) Fail(reading ? "open" : "create", -descriptor);
+    owned = true;
   }
-  descriptor = system::Open(path, reading ? system::Opening::kRead : system::Opening::kCreate);
-  if (descriptor < 0) Fail(reading ? "open" : "create", -descriptor);
-  owned = true;
+  largest = RegularSize().value_or(0);
 }
 
-File::File(int opened, std::string shown) : name(std::move(shown)), descriptor(opened) {
-  owned = true;
+File::File(int opened, std::string shown, Closing closing)
+    : name(std::move(shown)), descriptor(opened), owned(closing == Closing::kWithFile) {
+  position = system::Position(descriptor).value_or(0);
+  largest = RegularSize().value_or(0);
 }
 
 File::File(File&& other) noexcept
     : name(std::move(other.name)),
       descriptor(std::exchange(other.descriptor, -1)),
       owned(std::exchange(other.owned, false)),
-      position(other.position) {}
+      position(other.position),
+      largest(other.largest) {}
 
 File::~File() {
   if (owned) system::Close(descriptor);
@@ -47,13 +54,7 @@ size_t File::Read(std::span<uint8_t> bytes) {
     if (read == 0) break;
     count += static_cast<size_t>(read);
   }
-  // A file now shorter than what was read of it was cut short under the run, which is no end.
-  if (count == 0 && !bytes.empty()) {
-    if (const std::optional<uint64_t> size = RegularSize(); size && *size < position) {
-      throw std::runtime_error("cannot read " + name + ": it was cut to " + std::to_string(*size) +
-                               " bytes, below the " + std::to_string(position) + " already read");
-    }
-  }
+  UncutSize();
   position += count;
   return count;
 }
@@ -71,10 +72,24 @@ void File::Close() {
   if (const int error = system::Close(descriptor); error != 0) Fail("write", error);
 }
 
+void File::Sync() {
+  if (const int error = system::Sync(descriptor); error != 0) Fail("write", error);
+}
+
 std::optional<uint64_t> File::RegularSize() const {
   const std::optional<system::FileStatus> status = system::StatusOf(descriptor);
   if (!status || !status->regular) return std::nullopt;
   return status->size;
+}
+
+std::optional<uint64_t> File::UncutSize() {
+  const std::optional<uint64_t> size = RegularSize();
+  if (!size || *size >= largest) {
+    largest = std::max(largest, size.value_or(0));
+    return size;
+  }
+  throw std::runtime_error("cannot read " + name + ": it was cut from " + std::to_string(largest) +
+                           " to " + std::to_string(*size) + " bytes while it was read");
 }
 
 void File::Seek(uint64_t byte) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "host/imxhost/standard_streams.h"
 #include "host/imxhost/system.h"
 
 namespace imx {
@@ -19,13 +20,9 @@ bool AreOneFile(const std::optional<FileIdentity>& first,
 }  // namespace
 
 bool AreOneFile(const File& input, const std::string& output) {
-  return AreOneFile(
-      system::IdentityOf(input.Descriptor()),
-      output == "-" ? system::IdentityOf(system::kStandardOutput) : system::IdentityAt(output));
-}
-
-bool IsStandardOutput(const std::string& path) {
-  return AreOneFile(system::IdentityAt(path), system::IdentityOf(system::kStandardOutput));
+  const std::optional<int> named = NamedDescriptor(output, Direction::kOut);
+  return AreOneFile(system::IdentityOf(input.Descriptor()),
+                    named ? system::IdentityOf(*named) : system::IdentityAt(output));
 }
 
 }  // namespace imx

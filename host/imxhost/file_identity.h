@@ -1,4 +1,4 @@
-// Whether two names, or a name and an open file, are one file on disk.
+// Whether an output is the file that an input reads.
 #pragma once
 
 #include <string>
@@ -9,8 +9,5 @@ namespace imx {
 
 // Whether writing to `output` would destroy the file that `input` reads.
 bool AreOneFile(const File& input, const std::string& output);
-
-// Whether `path` names the file that standard output writes.
-bool IsStandardOutput(const std::string& path);
 
 }  // namespace imx

@@ -16,28 +16,30 @@ std::string EndsAfter(uint64_t bytes, size_t frameBytes) {
 }  // namespace
 
 FrameReader::FrameReader(File& source, size_t bytes)
-    : file(source), frameBytes(bytes), mappable(source.RegularSize().has_value()) {}
+    : file(source),
+      frameBytes(bytes),
+      mappable(source.RegularSize().has_value()),
+      offset(source.Position()) {}
 
 bool FrameReader::Map(std::span<const uint8_t>& frame) {
-  const std::optional<uint64_t> size = file.RegularSize();
+  const std::optional<uint64_t> size = file.UncutSize();
   if (!size) return false;
-  // A file now shorter than what was read of it was cut short under the run, which is no end; a
-  // read finds that itself.
-  if (*size < offset) throw std::runtime_error(EndsAfter(0, frameBytes));
-  if (offset == *size) {
+  const size_t count =
+      *size > offset ? static_cast<size_t>(std::min<uint64_t>(frameBytes, *size - offset)) : 0;
+  if (count == 0) {
     frame = {};
     return true;
   }
-  const size_t count = static_cast<size_t>(std::min<uint64_t>(frameBytes, *size - offset));
   if (!mapping.Map(file.Descriptor(), offset, count)) return false;
   offset += count;
+  // As a read would have moved it, for whoever reads the descriptor next.
+  file.Seek(offset);
   frame = mapping.View();
   return true;
 }
 
 std::span<const uint8_t> FrameReader::Next() {
   mapping.Unmap();
-  start = offset;
   std::span<const uint8_t> frame;
   if (mappable && !Map(frame)) {
     // Read from where the mapping stopped.
@@ -53,15 +55,13 @@ std::span<const uint8_t> FrameReader::Next() {
   return frame;
 }
 
-void FrameReader::RequireWhole() const {
-  if (!mapping.Lost()) {
-    if (handed < frameBytes) throw std::runtime_error(EndsAfter(handed, frameBytes));
-    return;
+void FrameReader::RequireWhole() {
+  if (mapping.Lost()) {
+    file.UncutSize();
+    // Cut and grown again.
+    throw std::runtime_error("the input was cut short while its frame was read");
   }
-  const uint64_t size = file.RegularSize().value_or(0);
-  const uint64_t left = size > start ? size - start : 0;
-  if (left < frameBytes) throw std::runtime_error(EndsAfter(left, frameBytes));
-  throw std::runtime_error("the input was cut short while its frame was read");
+  if (handed < frameBytes) throw std::runtime_error(EndsAfter(handed, frameBytes));
 }
 
 }  // namespace imx

@@ -1,4 +1,4 @@
-// Hands out the frames of an input of frames of one size.
+// Hands out the frames of an input of frames of one size, from where the input stands.
 #pragma once
 
 #include <cstddef>
@@ -21,11 +21,11 @@ class FrameReader {
   FrameReader(File& source, size_t bytes);
 
   // The next frame, or what the file holds of it; empty at its end. Valid until the next call.
-  // Throws where a file now ends before what was read of it.
+  // Throws where a regular file was cut short.
   std::span<const uint8_t> Next();
   // Throws, saying where the input ends, if the frame handed out last is short or was cut short
   // while it was in use. Call it again once the frame has been used, before anything is kept of it.
-  void RequireWhole() const;
+  void RequireWhole();
 
  private:
   // Maps the next frame; false where the system will not.
@@ -36,9 +36,8 @@ class FrameReader {
   std::vector<uint8_t> copy;
   GuardedMapping mapping;
   bool mappable;
-  uint64_t offset = 0;  // of the next frame
-  uint64_t start = 0;   // of the frame handed out last
-  size_t handed = 0;    // its bytes
+  uint64_t offset;    // of the next frame
+  size_t handed = 0;  // of the frame handed out last
 };
 
 }  // namespace imx

@@ -86,36 +86,44 @@ SequenceHeader SequenceHeader::Of(std::span<const uint8_t> frame) {
           .bitRate = static_cast<uint32_t>(fields >> 14 & 0x3FFFF) * 400};
 }
 
-FrameSplitter::FrameSplitter(File& stream, StoredBytes frameSize)
-    : file(stream), storedBytes(std::move(frameSize)), buffer(kReadSize) {}
+FrameSplitter::FrameSplitter(File& stream, StoredBytes frameSize, size_t largest)
+    : file(stream), storedBytes(std::move(frameSize)), largestStored(largest), buffer(kReadSize) {}
 
 std::span<const uint8_t> FrameSplitter::Next() {
   Drop(std::exchange(taken, 0));
   uint64_t start = position;
-  uint64_t zeros = std::exchange(trailingZeros, 0) + SkipZeros();
-  // A sequence may end after a frame. Zeros may follow its end code, and then the end of the input
-  // or the next sequence; anything else is named by the byte after those zeros.
-  if (previousStored != 0) {
-    RequirePadding(zeros, start);
+  const bool first = previousStored == 0;
+  uint64_t zeros = 0;
+  if (first) {
+    zeros = SkipZeros(largestStored);
+    if (zeros > largestStored) {
+      throw InputWithoutFrames("the input holds no frame in its first " +
+                               std::to_string(position + held) + " bytes");
+    }
+  } else {
+    // A sequence may end after a frame. Zeros may follow its end code, and then the end of the
+    // input or the next sequence; anything else is named by the byte after those zeros.
+    SkipPadding(std::exchange(trailingZeros, 0), start);
     Fill(kStartCodeBytes);
     if (StartsWithCode({buffer.data(), held}, kSequenceEndCode)) {
       Drop(kStartCodeBytes);
-      const uint64_t afterEnd = position;
-      zeros = SkipZeros();
-      RequirePadding(zeros, afterEnd);
+      SkipPadding(0, position);
       start = position;
     }
   }
   Fill(kSequenceHeaderBytes);
   if (held == 0) return {};
   if (!StartsWithHeader({buffer.data(), held})) {
+    if (StartsWithCode({buffer.data(), held}, kSequenceHeaderCode)) {
+      throw std::runtime_error("the input ends " + std::to_string(held) +
+                               " bytes into the sequence header at byte " + std::to_string(start));
+    }
     throw std::runtime_error("no MPEG-2 sequence header at byte " + std::to_string(start));
   }
-  const size_t stored = storedBytes(SequenceHeader::Of({buffer.data(), held}));
-  // The zeros before the first frame are held to its own stored size.
-  const bool first = previousStored == 0;
+  const size_t stored = storedBytes(SequenceHeader::Of({buffer.data(), held}), start);
   previousStored = stored;
-  if (first) RequirePadding(zeros, start);
+  // The zeros before the first frame are held to its own stored size.
+  if (first && zeros >= stored) throw std::runtime_error(LostFrame(start));
 
   // A start code that begins within the stored size may end beyond it.
   Fill(stored + kStartCodeBytes - 1);
@@ -125,7 +133,7 @@ std::span<const uint8_t> FrameSplitter::Next() {
   return bytes.first(taken);
 }
 
-uint64_t FrameSplitter::SkipZeros() {
+uint64_t FrameSplitter::SkipZeros(uint64_t most) {
   uint64_t skipped = 0;
   for (;;) {
     const auto* const begin = buffer.data();
@@ -140,6 +148,7 @@ uint64_t FrameSplitter::SkipZeros() {
     const size_t kept = std::min(held, kPrefixZeros);
     skipped += held - kept;
     Drop(held - kept);
+    if (skipped > most) return skipped;
     Fill(kept + kReadSize);
     if (held == kept) {
       Drop(kept);
@@ -148,11 +157,22 @@ uint64_t FrameSplitter::SkipZeros() {
   }
 }
 
-void FrameSplitter::RequirePadding(uint64_t zeros, uint64_t from) const {
-  if (zeros < previousStored) return;
+void FrameSplitter::SkipPadding(uint64_t before, uint64_t from) {
+  // A run as long as the stored size of the frame before is a frame that was lost.
+  const uint64_t most = previousStored > before ? previousStored - before : 0;
+  const uint64_t skipped = SkipZeros(most);
+  if (skipped > most) {
+    throw std::runtime_error("only zeros from byte " + std::to_string(from) +
+                             ", where the frame should start, for more than " +
+                             std::to_string(most) + " bytes");
+  }
+  if (before + skipped >= previousStored) throw std::runtime_error(LostFrame(from));
+}
+
+std::string FrameSplitter::LostFrame(uint64_t from) const {
   const std::string end = held == 0 ? "the end of the input" : "byte " + std::to_string(position);
-  throw std::runtime_error("only zeros from byte " + std::to_string(from) +
-                           ", where the frame should start, to " + end);
+  return "only zeros from byte " + std::to_string(from) + ", where the frame should start, to " +
+         end;
 }
 
 void FrameSplitter::Fill(size_t bytes) {

@@ -5,7 +5,8 @@
 
 namespace imx {
 
-// Where a chain of links leads, whether or not anything is there yet.
+// Where a chain of links leads, whether or not anything is there yet, or the first name of a
+// descriptor on the way.
 std::filesystem::path FollowLinks(std::filesystem::path path);
 
 // The folder that holds `path`, which is "." for a bare name.

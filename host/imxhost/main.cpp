@@ -162,6 +162,9 @@ int main(int argc, char** argv) {
 #ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write like any other
 #endif
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);  // and so is a write beyond the limit of a file's size
+#endif
   try {
     return imx::Run(argc, argv);
   } catch (const std::exception& error) {

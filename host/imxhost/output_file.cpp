@@ -11,6 +11,7 @@
 #include "host/imxhost/file_identity.h"
 #include "host/imxhost/interruption.h"
 #include "host/imxhost/links.h"
+#include "host/imxhost/standard_streams.h"
 
 namespace imx {
 namespace {
@@ -58,18 +59,36 @@ Part CreatePart(const fs::path& folder) {
   });
 }
 
+// Why a file that may be written cannot be replaced, and how it can be written all the same.
+[[noreturn]] void FailIrreplaceable(const std::string& name, system::Irreplaceable why,
+                                    const std::string& folder) {
+  const std::string reason =
+      why == system::Irreplaceable::kMountPoint
+          ? "a file is mounted on it"
+          : "it is another user's, and only they or the owner of " + folder + " may replace it";
+  throw std::runtime_error("cannot replace " + name + ": " + reason + "; imxhost ... - > " + name +
+                           " writes it in place");
+}
+
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : name(path) {
-  if (path == "-" || IsStandardOutput(path)) {
-    system::SetBinary(system::kStandardOutput);
-    file.emplace(system::kStandardOutput, path == "-" ? "standard output" : name);
+OutputFile::OutputFile(const std::string& path) : name(ShownName(path, Direction::kOut)) {
+  if (path.empty()) {
+    throw std::runtime_error("the output has no name; give a file, or - for standard output");
+  }
+  std::optional<int> named = NamedDescriptor(path, Direction::kOut);
+  const fs::path followed = named ? fs::path() : FollowLinks(system::PathOf(path));
+  // A link may lead to the name of a descriptor, which a shell would write.
+  if (!named) named = NamedDescriptor(system::NameOf(followed), Direction::kOut);
+  if (named) {
+    system::SetBinary(*named);
+    file.emplace(*named, name, File::Closing::kNever);
     return;
   }
-  target = system::NameOf(FollowLinks(system::PathOf(path)));
   // Opened as it stands, neither made nor emptied, to learn what it is and whether it may be
   // written.
-  const int descriptor = system::Open(target, system::Opening::kWrite);
+  const std::string found = system::NameOf(followed);
+  const int descriptor = system::Open(found, system::Opening::kWrite);
   if (descriptor < 0 && descriptor != -ENOENT) FailToAccess("create", name, -descriptor);
   std::optional<system::FileStatus> replaced;
   if (descriptor >= 0) {
@@ -81,7 +100,13 @@ OutputFile::OutputFile(const std::string& path) : name(path) {
       file.emplace(std::move(opened));
       return;
     }
+    if (const system::Irreplaceable why = system::WhyIrreplaceable(found);
+        why != system::Irreplaceable::kNo) {
+      FailIrreplaceable(name, why, system::NameOf(FolderOf(followed)));
+    }
   }
+  target = found;
+  existed = replaced.has_value();
   CreateBeside(replaced);
 }
 
@@ -94,16 +119,37 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Commit() {
+  if (target.empty()) {
+    file->Close();
+    return;
+  }
+  // On the disk before it has a name, or takes the place of the old file, so that a power cut
+  // leaves one or the other.
+  file->Sync();
   if (unnamed) NameBeside();
   file->Close();
-  if (part.empty()) return;
-  const Uninterrupted held;
-  if (const int error = system::Replace(part, target); error != 0) {
-    throw std::runtime_error("cannot put the new output in the place of " + name + ": " +
-                             system::ReasonOf(error));
+  {
+    const Uninterrupted held;
+    if (const int error = system::Replace(part, target); error != 0) {
+      throw std::runtime_error("cannot put the new output in the place of " + name + ": " +
+                               system::ReasonOf(error));
+    }
+    part.clear();
+    SetFileToRemove({});
   }
-  part.clear();
-  SetFileToRemove({});
+  committed = true;
+  const std::string folder = system::NameOf(FolderOf(system::PathOf(target)));
+  // Some file systems have no such call, and keep their folders otherwise.
+  if (const int error = system::SyncFolder(folder); error != 0 && error != EINVAL) {
+    throw std::runtime_error("the new output is in the place of " + name +
+                             ", but a power cut may undo that: cannot put " + folder +
+                             " on the disk: " + system::ReasonOf(error));
+  }
+}
+
+std::string OutputFile::Kept() const {
+  if (target.empty() || committed) return "";
+  return name + (existed ? " is as it was" : " was not made");
 }
 
 void OutputFile::CreateBeside(const std::optional<system::FileStatus>& replaced) {

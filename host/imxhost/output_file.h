@@ -11,11 +11,12 @@
 namespace imx {
 
 // A regular file, or one not yet there, is written beside itself and takes its place at Commit(),
-// so that a run that fails leaves it as it was; a link stays, and what it leads to is written.
-// Standard output, by any name, and other files, such as devices, are written as the frames are
-// done.
+// on the disk, so that a run that fails leaves it as it was; a link stays, and what it leads to is
+// written. A descriptor, by "-" or a name such as /dev/stdout, and other files, such as devices,
+// are written as the frames are done.
 class OutputFile {
  public:
+  // Throws, before anything is written, where the file could not be replaced.
   explicit OutputFile(const std::string& path);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -24,6 +25,9 @@ class OutputFile {
 
   void Write(std::span<const uint8_t> bytes) { file->Write(bytes); }
   void Commit();
+  // What a failure leaves of the file, where it is to be replaced: "NAME is as it was", or "NAME
+  // was not made"; empty for one written as it goes, or once it is committed.
+  std::string Kept() const;
 
  private:
   void CreateBeside(const std::optional<system::FileStatus>& replaced);
@@ -31,7 +35,9 @@ class OutputFile {
   void NameBeside();
 
   std::string name;
-  std::string target;    // what is replaced at Commit()
+  std::string target;  // what is replaced at Commit(); empty where nothing is
+  bool existed = false;
+  bool committed = false;
   std::string part;      // the file beside it; empty where the file is written in place or unnamed
   bool unnamed = false;  // made without a name, which it takes at Commit()
   std::optional<File> file;

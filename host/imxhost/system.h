@@ -38,7 +38,17 @@ int Close(int descriptor);
 ptrdiff_t Read(int descriptor, std::span<uint8_t> bytes);
 ptrdiff_t Write(int descriptor, std::span<const uint8_t> bytes);
 int Seek(int descriptor, uint64_t byte);
+// Where the next read or write of the descriptor falls; none where it has no such place.
+std::optional<uint64_t> Position(int descriptor);
+// Puts what was written on the disk.
+int Sync(int descriptor);
+int SyncFolder(const std::string& folder);
 void SetBinary(int descriptor);
+
+// The descriptor that a name means to a shell: /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N
+// and /proc/self/fd/N, in whatever folder links lead to them. None for any other name, and under
+// Windows, where these are names of files like any other.
+std::optional<int> DescriptorNamed(const std::string& path);
 
 bool IsOpen(int descriptor);
 // On a standard descriptor that is closed.
@@ -59,6 +69,15 @@ std::optional<FileStatus> StatusOf(int descriptor);
 void TakeOver(int descriptor, const std::string& path, const FileStatus& replaced);
 // Puts `from` in the place of `to`.
 int Replace(const std::string& from, const std::string& to);
+
+// Why a file that may be written cannot be replaced by another of its name.
+enum class Irreplaceable {
+  kNo,
+  kOthersInStickyFolder,  // another user's, in a folder of another that lets only them replace it
+  kMountPoint,            // a file is mounted on it
+};
+
+Irreplaceable WhyIrreplaceable(const std::string& path);
 int Remove(const std::string& path);
 
 // What tells a file on disk from every other, whatever its name.

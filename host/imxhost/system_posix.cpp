@@ -3,7 +3,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <string_view>
+
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#endif
 
 #include "host/imxhost/system.h"
 
@@ -18,6 +25,37 @@ int ZeroOr(int result) { return result == 0 ? 0 : errno; }
 std::optional<FileIdentity> DiskFileOf(const struct stat& status) {
   if (!S_ISREG(status.st_mode)) return std::nullopt;
   return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
+
+// Whether the process may replace another's file in a folder of another's that forbids it.
+bool MayOverrideStickyFolders() {
+#ifdef __linux__
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+  if (syscall(SYS_capget, &header, data) == 0) return (data[0].effective & 1u << CAP_FOWNER) != 0;
+#endif
+  return geteuid() == 0;
+}
+
+// Of the system's mounts, the one that holds the file; none where the system does not tell.
+std::optional<uint64_t> MountOf(const char* path) {
+#if defined(__linux__) && defined(STATX_MNT_ID)
+  struct statx status {};
+  if (statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &status) == 0 &&
+      (status.stx_mask & STATX_MNT_ID) != 0) {
+    return status.stx_mnt_id;
+  }
+#else
+  static_cast<void>(path);
+#endif
+  return std::nullopt;
+}
+
+std::optional<int> Number(std::string_view text) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || number < 0) return std::nullopt;
+  return number;
 }
 
 }  // namespace
@@ -70,7 +108,48 @@ int Seek(int descriptor, uint64_t byte) {
   return lseek(descriptor, static_cast<off_t>(byte), SEEK_SET) < 0 ? errno : 0;
 }
 
+std::optional<uint64_t> Position(int descriptor) {
+  const off_t position = lseek(descriptor, 0, SEEK_CUR);
+  return position < 0 ? std::nullopt : std::optional(static_cast<uint64_t>(position));
+}
+
+int Sync(int descriptor) { return ZeroOr(fdatasync(descriptor)); }
+
+int SyncFolder(const std::string& folder) {
+  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return errno;
+  const int error = ZeroOr(fsync(descriptor));
+  close(descriptor);
+  return error;
+}
+
 void SetBinary(int /*descriptor*/) {}
+
+// The folder is found as the shell's open would find it, through links; the name in it is not
+// followed, since /dev/stdout and the like are links to what the descriptor holds, which may have
+// no name or one that is not the file's.
+std::optional<int> DescriptorNamed(const std::string& path) {
+  const fs::path named(path);
+  if (!named.has_filename()) return std::nullopt;
+  std::error_code error;
+  const fs::path folder = fs::weakly_canonical(fs::absolute(named, error).parent_path(), error);
+  if (error) return std::nullopt;
+  const std::string name = named.filename().string();
+  if (folder == "/dev") {
+    constexpr std::string_view kStreams[] = {"stdin", "stdout", "stderr"};
+    for (int stream = 0; stream < 3; ++stream) {
+      if (name == kStreams[stream]) return stream;
+    }
+    return std::nullopt;
+  }
+  // /dev/fd leads to /proc/self/fd, and that to the folder of this process; /proc/thread-self/fd
+  // to that of this thread, in /proc/PID/task/TID.
+  const fs::path process = "/proc/" + std::to_string(getpid());
+  const bool ofThread = folder.parent_path().parent_path() == process / "task" &&
+                        Number(folder.parent_path().filename().string()).has_value();
+  const bool descriptors = folder == "/dev/fd" || folder == process / "fd" || ofThread;
+  return descriptors && folder.filename() == "fd" ? Number(name) : std::nullopt;
+}
 
 bool IsOpen(int descriptor) { return fcntl(descriptor, F_GETFD) != -1 || errno != EBADF; }
 
@@ -104,6 +183,26 @@ void TakeOver(int descriptor, const std::string& /*path*/, const FileStatus& rep
 
 int Replace(const std::string& from, const std::string& to) {
   return ZeroOr(rename(from.c_str(), to.c_str()));
+}
+
+Irreplaceable WhyIrreplaceable(const std::string& path) {
+  const fs::path parent = fs::path(path).parent_path();
+  const std::string folder = parent.empty() ? "." : parent.string();
+  struct stat file {};
+  struct stat holder {};
+  if (lstat(path.c_str(), &file) != 0 || stat(folder.c_str(), &holder) != 0) {
+    return Irreplaceable::kNo;
+  }
+  if ((holder.st_mode & S_ISVTX) != 0 && file.st_uid != geteuid() && holder.st_uid != geteuid() &&
+      !MayOverrideStickyFolders()) {
+    return Irreplaceable::kOthersInStickyFolder;
+  }
+  const std::optional<uint64_t> mount = MountOf(path.c_str());
+  const std::optional<uint64_t> folderMount = MountOf(folder.c_str());
+  if (file.st_dev != holder.st_dev || (mount && folderMount && mount != folderMount)) {
+    return Irreplaceable::kMountPoint;
+  }
+  return Irreplaceable::kNo;
 }
 
 int Remove(const std::string& path) { return ZeroOr(unlink(path.c_str())); }

@@ -110,7 +110,21 @@ int Seek(int descriptor, uint64_t byte) {
   return _lseeki64(descriptor, static_cast<int64_t>(byte), SEEK_SET) < 0 ? errno : 0;
 }
 
+std::optional<uint64_t> Position(int descriptor) {
+  const int64_t position = _telli64(descriptor);
+  return position < 0 ? std::nullopt : std::optional(static_cast<uint64_t>(position));
+}
+
+int Sync(int descriptor) {
+  return FlushFileBuffers(HandleOf(descriptor)) != 0 ? 0 : ErrnoOf(GetLastError());
+}
+
+// The system writes a folder's entries through when it moves a file into it.
+int SyncFolder(const std::string& /*folder*/) { return 0; }
+
 void SetBinary(int descriptor) { _setmode(descriptor, _O_BINARY); }
+
+std::optional<int> DescriptorNamed(const std::string& /*path*/) { return std::nullopt; }
 
 bool IsOpen(int descriptor) { return _get_osfhandle(descriptor) >= 0; }
 
@@ -141,6 +155,8 @@ int Replace(const std::string& from, const std::string& to) {
   fs::rename(PathOf(from), PathOf(to), error);
   return error.value();
 }
+
+Irreplaceable WhyIrreplaceable(const std::string& /*path*/) { return Irreplaceable::kNo; }
 
 int Remove(const std::string& path) {
   std::error_code error;

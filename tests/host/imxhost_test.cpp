@@ -281,8 +281,8 @@ TEST_F(Imxhost, RefusesABadJobAndTouchesNoFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 7);
 }
 
-// A file that was there stays as it was, and none is left beside it. Standard output has had the
-// frames before the bad one.
+// A file that was there stays as it was, and none is left beside it, and the message says so.
+// Standard output has had the frames before the bad one.
 TEST_F(Imxhost, StopsAtABadFrameAndLeavesTheOutputAsItWas) {
   const std::string frame = UnpaddedFrame();
   const size_t lastSlice = frame.rfind(std::string("\0\0\1", 3));
@@ -294,24 +294,31 @@ TEST_F(Imxhost, StopsAtABadFrameAndLeavesTheOutputAsItWas) {
   Write("out", "precious");
 
   const std::string encode = "encode --standard 525 --rate 30 ";
-  const std::string one = "; the frame before it was good";
-  const std::string two = "; the 2 frames before it were good";
+  const std::string codecCut = "MPEG2IMXCODEC ERROR IN BITSTREAM (result 36); the input ends ";
   const std::tuple<std::string, std::string, size_t> cases[] = {
-      {encode + "short", "frame 2: the input ends after 14400 of the frame's 699840 bytes" + one,
+      {encode + "short", "frame 2: the input ends after 14400 of the frame's 699840 bytes",
        kFrame525At30},
-      {encode + "dense", "frame 2: MPEG2IMXCODEC ERROR BUFFER OVERFLOW (result 131)" + one,
+      {encode + "dense", "frame 2: MPEG2IMXCODEC ERROR BUFFER OVERFLOW (result 131)",
        kFrame525At30},
-      {"decode other-size", "frame 2: 720 x 576 is not the size of an IMX frame" + one,
+      {"decode other-size",
+       "frame 2: the sequence header at byte " + std::to_string(frame.size()) +
+           " gives 720 x 576, which is not the size of an IMX frame",
        kPicture525},
-      {"decode cut", "frame 3: MPEG2IMXCODEC ERROR IN BITSTREAM (result 36)" + two,
+      {"decode cut",
+       "frame 3: " + codecCut + std::to_string(frame.size() / 2) + " bytes into the frame",
        2 * kPicture525},
-      {"decode cut-slice", "frame 3: MPEG2IMXCODEC ERROR IN BITSTREAM (result 36)" + two,
+      {"decode cut-slice",
+       "frame 3: " + codecCut + std::to_string(lastSlice) + " bytes into the frame",
        2 * kPicture525},
   };
   for (const auto& [command, text, goodBytes] : cases) {
-    ExpectFailure(command + " out", text);
-    ExpectFailure(command + " fresh", text);
-    ExpectFailure(command + " - >piped", text);
+    const bool two = goodBytes > kPicture525;
+    const std::string good =
+        two ? "the 2 frames before it were good" : "the frame before it was good";
+    ExpectFailure(command + " out", text + "; out is as it was (" + good + ")\n");
+    ExpectFailure(command + " fresh", text + "; fresh was not made (" + good + ")\n");
+    ExpectFailure(command + " - >piped", text + (two ? "; the 2 frames before it were written\n"
+                                                     : "; the frame before it was written\n"));
     EXPECT_EQ(fs::file_size("piped"), goodBytes) << command;
   }
   // The last run's, where the codec's own message comes first.
@@ -624,9 +631,10 @@ TEST_F(Imxhost, AnInputCutShortUnderAFrameEndsTheRunWithAWord) {
   while (PartBytes(child) < static_cast<int64_t>(kFrame525At30)) std::this_thread::yield();
   fs::resize_file("in", 0);
   EXPECT_EQ(ExitStatus(Wait(child)), 1);
-  EXPECT_NE(Read("errors").find("the input ends after 0 of the frame's " +
-                                std::to_string(kPicture) + " bytes; the"),
-            std::string::npos)
+  EXPECT_NE(
+      Read("errors").find(": cannot read in: it was cut from " + std::to_string(40 * kPicture) +
+                          " to 0 bytes while it was read; out is as it was ("),
+      std::string::npos)
       << Read("errors");
   const Folder after = Contents();
   EXPECT_TRUE(after == (Folder{{"in", ""}, {"out", "precious"}})) << "holds" << Describe(after);
@@ -655,33 +663,49 @@ TEST_F(Imxhost, SaysHowManyFramesWereGoodWhenTheOutputCannotBePutInPlace) {
   EXPECT_NE(errors.find("imxhost: cannot put the new output in the place of out: "),
             std::string::npos)
       << errors;
-  EXPECT_NE(errors.find("; the 2 frames were good\n"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("; out is as it was (the 2 frames were good)\n"), std::string::npos)
+      << errors;
   const Folder after = Contents();
   EXPECT_TRUE(after == (Folder{{"out/inside", "/"}})) << "holds" << Describe(after);
 }
 
-// The input is read, not mapped, so its end comes with a word however it moves.
-TEST_F(Imxhost, AnInputThatShrinksUnderTheRunEndsItWithAWord) {
+// A regular input that is cut ahead of what was read, even at the edge of a frame, is no end of the
+// input, whether it is mapped, as for an encode, or read, as for a decode.
+TEST_F(Imxhost, AnInputCutAheadOfTheReadEndsTheRunWithAWord) {
   constexpr size_t kPicture = 512 * kRowBytes;
   std::string pictures;
   for (int picture = 0; picture < 8; ++picture) pictures += Gradient(512, 20 + 10 * picture);
-  Write("in", pictures);
-  ASSERT_EQ(mkfifo("coded", 0644), 0);
-  const pid_t child = Start(
-      {"encode", "--standard", "525", "--rate", "30", "--geometry", "coded", "in", "coded"}, 0);
-  // The frames come as they are read, and a frame is more than the pipe holds, so the child has
-  // read at most two pictures once the first frame is in.
-  std::ifstream coded("coded", std::ios::binary);
-  std::string first(kFrame525At30, '\0');
-  ASSERT_TRUE(coded.read(first.data(), static_cast<std::streamsize>(first.size())));
-  fs::resize_file("in", 2 * kPicture + kPicture / 2);
-  const std::string rest{std::istreambuf_iterator<char>(coded), {}};
-  EXPECT_EQ(ExitStatus(Wait(child)), 1);
-  EXPECT_EQ(rest.size(), kFrame525At30);
-  EXPECT_NE(Read("errors").find("imxhost: frame 3: the input ends after 368640 of the frame's "
-                                "737280 bytes; the 2 frames before it were good"),
-            std::string::npos)
-      << Read("errors");
+  std::string frames;
+  for (int frame = 0; frame < 8; ++frame) frames += PaddedFrame();
+  const std::string geometry = "--geometry";
+  const std::tuple<std::vector<std::string>, std::string, size_t, size_t> cases[] = {
+      {{"encode", "--standard", "525", "--rate", "30", geometry, "coded", "in", "out"},
+       pictures,
+       kPicture,
+       kFrame525At30},
+      {{"decode", geometry, "coded", "in", "out"}, frames, kFrame525At30, kPicture},
+  };
+  for (const auto& [arguments, input, inBytes, outBytes] : cases) {
+    SCOPED_TRACE(arguments.front());
+    Clear();
+    Write("in", input);
+    ASSERT_EQ(mkfifo("out", 0644), 0);
+    const pid_t child = Start(arguments, 0);
+    // An output is more than a pipe holds, so the child has read at most two frames ahead once the
+    // first output is in.
+    std::ifstream out("out", std::ios::binary);
+    std::string first(outBytes, '\0');
+    ASSERT_TRUE(out.read(first.data(), static_cast<std::streamsize>(first.size())));
+    fs::resize_file("in", 4 * inBytes);
+    const std::string rest{std::istreambuf_iterator<char>(out), {}};
+    EXPECT_EQ(ExitStatus(Wait(child)), 1);
+    EXPECT_LE(rest.size(), 2 * outBytes);
+    const std::string errors = Read("errors");
+    EXPECT_NE(errors.find(": cannot read in: it was cut from " + std::to_string(8 * inBytes) +
+                          " to " + std::to_string(4 * inBytes) + " bytes while it was read; the "),
+              std::string::npos)
+        << errors;
+  }
 }
 #endif
 
@@ -714,15 +738,45 @@ TEST_F(Imxhost, RefusesWhatIsNotAFrameWhereAFrameShouldStart) {
 // Frames of another encoder, one unpadded and one padded beyond its size.
 TEST_F(Imxhost, CutsForeignFramesHoweverTheyArePadded) {
   SKIP_WITHOUT_MEDIA();
-  const std::string pan = AsText(ReadMedia("foreign-pan-625-50.imx"));
-  const std::string coffee = AsText(ReadMedia("foreign-coffee-525-30.imx"));
-  Write("stream",
-        pan.substr(0, pan.find_last_not_of('\0') + 1) + coffee + std::string(5000, '\0') + pan);
-  ASSERT_TRUE(Run("decode --geometry coded stream decoded")) << Read("errors");
+  const auto unpadded = [](const std::string& frame) {
+    return frame.substr(0, frame.find_last_not_of('\0') + 1);
+  };
+  const std::string zeros(5000, '\0');
+  for (const std::string name : {"foreign-pan-625-50", "foreign-coffee-525-30"}) {
+    SCOPED_TRACE(name);
+    const std::string frame = AsText(ReadMedia(name + ".imx"));
+    Write("stream", unpadded(frame) + frame + zeros + unpadded(frame) + zeros);
+    ASSERT_TRUE(Run("decode --geometry coded stream decoded")) << Read("errors");
+    const std::string picture = AsText(ReadMedia(name + ".expected.uyvy"));
+    EXPECT_LE(LargestDifference(Read("decoded"), picture + picture + picture), 5);
+  }
+}
 
-  const std::string panPicture = AsText(ReadMedia("foreign-pan-625-50.expected.uyvy"));
-  const std::string coffeePicture = AsText(ReadMedia("foreign-coffee-525-30.expected.uyvy"));
-  EXPECT_LE(LargestDifference(Read("decoded"), panPicture + coffeePicture + panPicture), 5);
+// Raw pictures back to back hold no sizes, so a decode keeps to the standard of its first frame.
+TEST_F(Imxhost, DecodesFramesOfEveryRateOfOneStandardOnly) {
+  Write("picture", Gradient(486, 40));
+  std::string stream;
+  for (const char* rate : {"50", "40", "30"}) {
+    ASSERT_TRUE(Run(std::string("encode --standard 525 --rate ") + rate + " picture frame"));
+    stream += Read("frame");
+  }
+  Write("stream", stream);
+  ASSERT_TRUE(Run("decode stream decoded")) << Read("errors");
+  const std::string decoded = Read("decoded");
+  ASSERT_EQ(decoded.size(), 3 * kPicture525);
+  // But for the last line, which a 525-line frame does not hold.
+  const size_t coded = kPicture525 - kRowBytes;
+  for (size_t picture = 0; picture < 3; ++picture) {
+    EXPECT_LE(LargestDifference(decoded.substr(picture * kPicture525, coded),
+                                Read("picture").substr(0, coded)),
+              2);
+  }
+
+  Write("mixed", stream + AsText(ReadFixture("foreign-pan-625-50.imx")));
+  ExpectFailure("decode mixed decoded",
+                "imxhost: frame 4: a 625-line frame after 525-line frames; a raw output holds one "
+                "picture size; decoded is as it was (the 3 frames before it were good)\n");
+  EXPECT_EQ(fs::file_size("decoded"), 3 * kPicture525);
 }
 
 // A device is written as it goes, and not replaced.
