@@ -363,6 +363,7 @@ void Clear() {
 }
 
 struct DriverCase {
+  std::string name;     // what the row shows, which a failure prints
   std::string command;  // imxhost's arguments and redirections
   std::string input;    // what "in" holds; "out" holds "precious"
   int status;
@@ -406,11 +407,12 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
   const std::string pan = AsText(ReadFixture("foreign-pan-625-50.imx"));
   const std::string panUnpadded = pan.substr(0, pan.find_last_not_of('\0') + 1);
   const std::string panFragment = panUnpadded.substr(panUnpadded.size() - 40'000);
-  const auto decodesTwo = [&](const std::string& input) {
-    return DriverCase{"decode in out", input, 0, "", wrote(input, picture + picture)};
+  const auto decodesTwo = [&](const std::string& name, const std::string& input) {
+    return DriverCase{name, "decode in out", input, 0, "", wrote(input, picture + picture)};
   };
-  const auto refuses = [&](const std::string& input, const std::string& message) {
-    return DriverCase{"decode in out", input, 1, message, kept(input)};
+  const auto refuses = [&](const std::string& name, const std::string& input,
+                           const std::string& message) {
+    return DriverCase{name, "decode in out", input, 1, message, kept(input)};
   };
   const auto byte = [](size_t at) { return "byte " + std::to_string(at); };
   const auto lost = [](size_t from, const std::string& to) {
@@ -422,42 +424,50 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
   const DriverCase cases[] = {
       // Zeros as many as the stored size of the frame before them, those that end it counted, are a
       // frame that was lost.
-      refuses(unpadded + slot + unpadded,
+      refuses("zeros of a stored frame are a lost frame", unpadded + slot + unpadded,
               "frame 2: " + lost(stored, byte(stored + unpadded.size()))),
-      decodesTwo(unpadded + slot.substr(1) + unpadded),
-      refuses(frame + std::string(unpadded.size(), '\0'),
+      decodesTwo("a byte fewer zeros are padding", unpadded + slot.substr(1) + unpadded),
+      refuses("zeros where a frame should start, to the end",
+              frame + std::string(unpadded.size(), '\0'),
               "frame 2: " + lost(stored, "the end of the input")),
-      refuses(slot + frame, "frame 1: " + lost(0, byte(stored))),
+      refuses("a first frame that was lost", slot + frame, "frame 1: " + lost(0, byte(stored))),
       // The slices of a picture whose headers were lost.
-      refuses(panUnpadded + panFragment + panUnpadded,
+      refuses("slices without headers", panUnpadded + panFragment + panUnpadded,
               "frame 2: " + noHeader + byte(panUnpadded.size() + FirstSlice(panFragment))),
       // A sequence end code, here across the end of the first frame's stored size.
-      decodesTwo(frame + frame + endCode),
-      decodesTwo(frame + endCode + frame),
-      decodesTwo(frame.substr(0, stored - 2) + endCode + slot.substr(1) + frame),
-      refuses(unpadded + endCode + slot + unpadded,
+      decodesTwo("an end code after the last frame", frame + frame + endCode),
+      decodesTwo("an end code between frames", frame + endCode + frame),
+      decodesTwo("an end code across the stored size",
+                 frame.substr(0, stored - 2) + endCode + slot.substr(1) + frame),
+      refuses("a frame lost after an end code", unpadded + endCode + slot + unpadded,
               "frame 2: " + lost(unpadded.size() + endCode.size(),
                                  byte(unpadded.size() + endCode.size() + stored))),
-      refuses(frame + endCode + slot.substr(1) + "junk",
+      refuses("junk after an end code and padding", frame + endCode + slot.substr(1) + "junk",
               "frame 2: " + noHeader + byte(stored + endCode.size() + stored - 1)),
-      {"decode in out", frame, 0, "", wrote(frame, picture)},
-      {"decode in " + longName,
+      {"a frame replaces the output", "decode in out", frame, 0, "", wrote(frame, picture)},
+      {"an output of a long name",
+       "decode in " + longName,
        frame,
        0,
        "",
        {{"in", frame}, {"out", precious}, {longName, picture}}},
-      {"decode - in <in", frame, 1, refused, kept(frame)},
-      {"decode in - >>in", frame, 1, refused, kept(frame)},
+      {"an output that is standard input", "decode - in <in", frame, 1, refused, kept(frame)},
+      {"standard output that is the input", "decode in - >>in", frame, 1, refused, kept(frame)},
 #ifndef _WIN32
       // No output takes the place of a closed standard stream.
-      {"decode - out <in 2>&-", warned, 0, "", wrote(warned, picture)},
-      {"decode in out >&- 2>&-", warned, 0, "", wrote(warned, picture)},
+      {"a closed standard error", "decode - out <in 2>&-", warned, 0, "", wrote(warned, picture)},
+      {"closed standard output and error", "decode in out >&- 2>&-", warned, 0, "",
+       wrote(warned, picture)},
       // Standard output by another name is written in place.
-      {"decode in /dev/stdout >>out", frame, 0, "", wrote(frame, precious + picture)},
-      {"decode in /dev/fd/1 >>out", frame, 0, "", wrote(frame, precious + picture)},
-      {"decode in /proc/self/fd/1 >>out", frame, 0, "", wrote(frame, precious + picture)},
+      {"standard output as /dev/stdout", "decode in /dev/stdout >>out", frame, 0, "",
+       wrote(frame, precious + picture)},
+      {"standard output as /dev/fd/1", "decode in /dev/fd/1 >>out", frame, 0, "",
+       wrote(frame, precious + picture)},
+      {"standard output as /proc/self/fd/1", "decode in /proc/self/fd/1 >>out", frame, 0, "",
+       wrote(frame, precious + picture)},
       // A link that leads nowhere yet stays, and its target is made.
-      {"decode in out",
+      {"a link that leads nowhere yet is made",
+       "decode in out",
        frame,
        0,
        "",
@@ -467,7 +477,8 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
          fs::create_symlink("target", "out");
        }},
       // The new file has the old one's owner and permissions, but never runs as its owner.
-      {"decode in out", frame, 0, "", wrote(frame, picture),
+      {"the owner and permissions without set-ID", "decode in out", frame, 0, "",
+       wrote(frame, picture),
        [] {
          fs::permissions("out", static_cast<fs::perms>(04755));
          if (geteuid() == 0) {
@@ -483,7 +494,8 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
          }
        }},
       // A file that may be written, in a folder where none may be made.
-      {"decode in locked/out",
+      {"a folder where no file may be made",
+       "decode in locked/out",
        frame,
        1,
        "cannot replace locked/out: imxhost writes the new output beside it, and cannot create a "
@@ -502,7 +514,7 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
 #endif
   };
   for (const DriverCase& run : cases) {
-    SCOPED_TRACE(run.command.substr(0, 80));
+    SCOPED_TRACE(run.name + ": " + run.command.substr(0, 80));
     Clear();
     Write("in", run.input);
     Write("out", precious);
