@@ -510,10 +510,14 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
       {"the owner and permissions without set-ID", "decode in out", frame, 0, "",
        wrote(frame, picture),
        [] {
-         fs::permissions("out", static_cast<fs::perms>(04755));
+         // In this order, since a change of owner clears both set-ID bits.
          if (geteuid() == 0) {
            ASSERT_EQ(chown("out", 1234, 1235), 0);
          }
+         ASSERT_EQ(chmod("out", 06755), 0);
+         struct stat status {};
+         ASSERT_EQ(stat("out", &status), 0);
+         ASSERT_EQ(status.st_mode & 07777, 06755u);
        },
        [] {
          struct stat status {};
