@@ -10,10 +10,13 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -94,6 +97,32 @@ int LargestDifference(std::string_view first, std::string_view second) {
 int ExitStatus(int waited) {
   return WIFSIGNALED(waited) ? 128 + WTERMSIG(waited) : WEXITSTATUS(waited);
 }
+
+// Far longer than any run, or any step of one, takes, even under a sanitizer.
+constexpr int kPatienceSeconds = 20;
+constexpr auto kPatience = std::chrono::seconds(kPatienceSeconds);
+constexpr int kRanOn = 124;  // the status of a command that timeout ended
+
+// A shell command that is ended, with all that it started, should it run on past kPatience.
+std::string Limited(const std::string& command) {
+  std::string quoted;
+  for (const char letter : command)
+    quoted += letter == '\'' ? std::string("'\\''") : std::string(1, letter);
+  return "timeout -k 5 " + std::to_string(kPatienceSeconds) + " sh -c '" + quoted + "'";
+}
+
+// Ignores a signal while it lives, and so does a child started meanwhile.
+class Ignoring {
+ public:
+  explicit Ignoring(int ignored) : signal(ignored), before(std::signal(ignored, SIG_IGN)) {}
+  ~Ignoring() { std::signal(signal, before); }
+  Ignoring(const Ignoring&) = delete;
+  Ignoring& operator=(const Ignoring&) = delete;
+
+ private:
+  int signal;
+  void (*before)(int);
+};
 #endif
 
 // Each test works in an empty folder of its own.
@@ -118,11 +147,12 @@ class Imxhost : public testing::Test {
   static int Status(const std::string& arguments, const std::string& launcher = "") {
     std::string command = launcher + (fs::path("..") / "imxhost").string() + " " + arguments;
     if (arguments.find("2>") == std::string::npos) command += " 2>errors";
-    const int status = std::system(command.c_str());
 #ifdef _WIN32
-    return status;
+    return std::system(command.c_str());
 #else
-    return ExitStatus(status);
+    const int status = ExitStatus(std::system(Limited(command).c_str()));
+    EXPECT_NE(status, kRanOn) << command << " ran on past " << kPatienceSeconds << " s";
+    return status;
 #endif
   }
 
@@ -370,6 +400,7 @@ void Clear() {
 }
 
 struct DriverCase {
+  std::string name;     // what the row shows, which a failure prints
   std::string command;  // imxhost's arguments and redirections
   std::string input;    // what "in" holds; "out" holds "precious"
   int status;
@@ -413,11 +444,12 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
   const std::string pan = AsText(ReadFixture("foreign-pan-625-50.imx"));
   const std::string panUnpadded = pan.substr(0, pan.find_last_not_of('\0') + 1);
   const std::string panFragment = panUnpadded.substr(panUnpadded.size() - 40'000);
-  const auto decodesTwo = [&](const std::string& input) {
-    return DriverCase{"decode in out", input, 0, "", wrote(input, picture + picture)};
+  const auto decodesTwo = [&](const std::string& name, const std::string& input) {
+    return DriverCase{name, "decode in out", input, 0, "", wrote(input, picture + picture)};
   };
-  const auto refuses = [&](const std::string& input, const std::string& message) {
-    return DriverCase{"decode in out", input, 1, message, kept(input)};
+  const auto refuses = [&](const std::string& name, const std::string& input,
+                           const std::string& message) {
+    return DriverCase{name, "decode in out", input, 1, message, kept(input)};
   };
   const auto byte = [](size_t at) { return "byte " + std::to_string(at); };
   const auto lost = [](size_t from, const std::string& to) {
@@ -429,42 +461,50 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
   const DriverCase cases[] = {
       // Zeros as many as the stored size of the frame before them, those that end it counted, are a
       // frame that was lost.
-      refuses(unpadded + slot + unpadded,
+      refuses("zeros of a stored frame are a lost frame", unpadded + slot + unpadded,
               "frame 2: " + lost(stored, byte(stored + unpadded.size()))),
-      decodesTwo(unpadded + slot.substr(1) + unpadded),
-      refuses(frame + std::string(unpadded.size(), '\0'),
+      decodesTwo("a byte fewer zeros are padding", unpadded + slot.substr(1) + unpadded),
+      refuses("zeros where a frame should start, to the end",
+              frame + std::string(unpadded.size(), '\0'),
               "frame 2: " + lost(stored, "the end of the input")),
-      refuses(slot + frame, "frame 1: " + lost(0, byte(stored))),
+      refuses("a first frame that was lost", slot + frame, "frame 1: " + lost(0, byte(stored))),
       // The slices of a picture whose headers were lost.
-      refuses(panUnpadded + panFragment + panUnpadded,
+      refuses("slices without headers", panUnpadded + panFragment + panUnpadded,
               "frame 2: " + noHeader + byte(panUnpadded.size() + FirstSlice(panFragment))),
       // A sequence end code, here across the end of the first frame's stored size.
-      decodesTwo(frame + frame + endCode),
-      decodesTwo(frame + endCode + frame),
-      decodesTwo(frame.substr(0, stored - 2) + endCode + slot.substr(1) + frame),
-      refuses(unpadded + endCode + slot + unpadded,
+      decodesTwo("an end code after the last frame", frame + frame + endCode),
+      decodesTwo("an end code between frames", frame + endCode + frame),
+      decodesTwo("an end code across the stored size",
+                 frame.substr(0, stored - 2) + endCode + slot.substr(1) + frame),
+      refuses("a frame lost after an end code", unpadded + endCode + slot + unpadded,
               "frame 2: " + lost(unpadded.size() + endCode.size(),
                                  byte(unpadded.size() + endCode.size() + stored))),
-      refuses(frame + endCode + slot.substr(1) + "junk",
+      refuses("junk after an end code and padding", frame + endCode + slot.substr(1) + "junk",
               "frame 2: " + noHeader + byte(stored + endCode.size() + stored - 1)),
-      {"decode in out", frame, 0, "", wrote(frame, picture)},
-      {"decode in " + longName,
+      {"a frame replaces the output", "decode in out", frame, 0, "", wrote(frame, picture)},
+      {"an output of a long name",
+       "decode in " + longName,
        frame,
        0,
        "",
        {{"in", frame}, {"out", precious}, {longName, picture}}},
-      {"decode - in <in", frame, 1, refused, kept(frame)},
-      {"decode in - >>in", frame, 1, refused, kept(frame)},
+      {"an output that is standard input", "decode - in <in", frame, 1, refused, kept(frame)},
+      {"standard output that is the input", "decode in - >>in", frame, 1, refused, kept(frame)},
 #ifndef _WIN32
       // No output takes the place of a closed standard stream.
-      {"decode - out <in 2>&-", warned, 0, "", wrote(warned, picture)},
-      {"decode in out >&- 2>&-", warned, 0, "", wrote(warned, picture)},
+      {"a closed standard error", "decode - out <in 2>&-", warned, 0, "", wrote(warned, picture)},
+      {"closed standard output and error", "decode in out >&- 2>&-", warned, 0, "",
+       wrote(warned, picture)},
       // Standard output by another name is written in place.
-      {"decode in /dev/stdout >>out", frame, 0, "", wrote(frame, precious + picture)},
-      {"decode in /dev/fd/1 >>out", frame, 0, "", wrote(frame, precious + picture)},
-      {"decode in /proc/self/fd/1 >>out", frame, 0, "", wrote(frame, precious + picture)},
+      {"standard output as /dev/stdout", "decode in /dev/stdout >>out", frame, 0, "",
+       wrote(frame, precious + picture)},
+      {"standard output as /dev/fd/1", "decode in /dev/fd/1 >>out", frame, 0, "",
+       wrote(frame, precious + picture)},
+      {"standard output as /proc/self/fd/1", "decode in /proc/self/fd/1 >>out", frame, 0, "",
+       wrote(frame, precious + picture)},
       // A link that leads nowhere yet stays, and its target is made.
-      {"decode in out",
+      {"a link that leads nowhere yet is made",
+       "decode in out",
        frame,
        0,
        "",
@@ -474,12 +514,17 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
          fs::create_symlink("target", "out");
        }},
       // The new file has the old one's owner and permissions, but never runs as its owner.
-      {"decode in out", frame, 0, "", wrote(frame, picture),
+      {"the owner and permissions without set-ID", "decode in out", frame, 0, "",
+       wrote(frame, picture),
        [] {
-         fs::permissions("out", static_cast<fs::perms>(04755));
+         // In this order, since a change of owner clears both set-ID bits.
          if (geteuid() == 0) {
            ASSERT_EQ(chown("out", 1234, 1235), 0);
          }
+         ASSERT_EQ(chmod("out", 06755), 0);
+         struct stat status {};
+         ASSERT_EQ(stat("out", &status), 0);
+         ASSERT_EQ(status.st_mode & 07777, 06755u);
        },
        [] {
          struct stat status {};
@@ -490,7 +535,8 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
          }
        }},
       // A file that may be written, in a folder where none may be made.
-      {"decode in locked/out",
+      {"a folder where no file may be made",
+       "decode in locked/out",
        frame,
        1,
        "cannot replace locked/out: imxhost writes the new output beside it, and cannot create a "
@@ -509,7 +555,7 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
 #endif
   };
   for (const DriverCase& run : cases) {
-    SCOPED_TRACE(run.command.substr(0, 80));
+    SCOPED_TRACE(run.name + ": " + run.command.substr(0, 80));
     Clear();
     Write("in", run.input);
     Write("out", precious);
@@ -538,28 +584,145 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
 }
 
 #ifndef _WIN32
-// Starts imxhost with its standard input from `input`, and its standard error into "errors".
-pid_t Start(const std::vector<std::string>& arguments, int input) {
-  const std::string program = (fs::path("..") / "imxhost").string();
-  std::vector<char*> words{const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments)
-    words.push_back(const_cast<char*>(argument.c_str()));
-  words.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "errors", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t child = -1;
-  EXPECT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, words.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return child;
+// What a child has said so far.
+std::string ErrorsSoFar() {
+  std::ostringstream contents;
+  contents << std::ifstream("errors", std::ios::binary).rdbuf();
+  return contents.str();
 }
 
-// Waits for the child to end, and gives what the wait says of it.
-int Wait(pid_t child) {
-  int status = 0;
-  EXPECT_EQ(waitpid(child, &status, 0), child);
-  return status;
+// imxhost in the background, with its standard input from `input` and its standard error into
+// "errors". It is killed should the test end before it.
+class Child {
+ public:
+  Child(const std::vector<std::string>& arguments, int input) {
+    const std::string program = (fs::path("..") / "imxhost").string();
+    std::vector<char*> words{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+      words.push_back(const_cast<char*>(argument.c_str()));
+    words.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "errors", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_EQ(posix_spawn(&id, program.c_str(), &actions, nullptr, words.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  ~Child() {
+    if (Ended()) return;
+    kill(id, SIGKILL);
+    waitpid(id, nullptr, 0);
+  }
+
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t Id() const { return id; }
+
+  // Whether it has ended, without waiting.
+  bool Ended() {
+    if (waited || id <= 0) return true;
+    int status = 0;
+    const pid_t ended = waitpid(id, &status, WNOHANG);
+    if (ended == id) waited = status;
+    return ended != 0;
+  }
+
+  // What the wait says of it once it ends. One that runs on past kPatience fails the test, and is
+  // killed.
+  int Wait() {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!Ended() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!Ended()) {
+      ADD_FAILURE() << "imxhost did not end in time; it said: " << ErrorsSoFar();
+      kill(id, SIGKILL);
+      int status = 0;
+      if (waitpid(id, &status, 0) == id) waited = status;
+    }
+    return waited.value_or(-1);
+  }
+
+ private:
+  pid_t id = -1;
+  std::optional<int> waited;
+};
+
+// Tries `ready` until it holds; false, and the test failed, should the child end first or the
+// wait run past kPatience.
+[[nodiscard]] bool Await(Child& child, const std::string& what,
+                         const std::function<bool()>& ready) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  for (;;) {
+    // Asked first, so that `ready` sees all that the child did before it ended.
+    const bool ended = child.Ended();
+    if (ready()) return true;
+    if (ended) {
+      ADD_FAILURE() << "imxhost ended before " << what << "; it said: " << ErrorsSoFar();
+      return false;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "imxhost did not come to " << what << " in time";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Writes `bytes` to `feed`, the end of a pipe that does not block, as the child reads them.
+[[nodiscard]] bool Send(Child& child, int feed, std::string_view bytes) {
+  return Await(child, "reading its input", [&] {
+    const ssize_t written = write(feed, bytes.data(), bytes.size());
+    if (written > 0) bytes.remove_prefix(static_cast<size_t>(written));
+    return bytes.empty();
+  });
+}
+
+// A pipe into a child's standard input. The end here does not block; both close with it.
+class Feed {
+ public:
+  Feed() {
+    EXPECT_EQ(pipe2(ends.data(), O_CLOEXEC), 0);
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  }
+  ~Feed() {
+    for (const int end : ends) {
+      if (end >= 0) close(end);
+    }
+  }
+  Feed(const Feed&) = delete;
+  Feed& operator=(const Feed&) = delete;
+
+  int ChildEnd() const { return ends[0]; }
+  int End() const { return ends[1]; }
+  // The child then reads to the end of its input.
+  void Close() {
+    close(ends[1]);
+    ends[1] = -1;
+  }
+
+ private:
+  std::array<int, 2> ends{-1, -1};
+};
+
+// Reads from `fifo`, opened without blocking, until `bytes` holds `count` or the child closes its
+// end. Until the child opens it, the FIFO reads as empty.
+[[nodiscard]] bool Receive(Child& child, int fifo, std::string& bytes, size_t count) {
+  bool opened = false;
+  return Await(child, "writing its output", [&] {
+    std::array<char, 65536> buffer{};
+    ssize_t got = 0;
+    // All that is there, so that nothing is left once the child has ended.
+    while (bytes.size() < count &&
+           (got = read(fifo, buffer.data(), std::min(buffer.size(), count - bytes.size()))) > 0) {
+      bytes.append(buffer.data(), static_cast<size_t>(got));
+      opened = true;
+    }
+    opened = opened || got < 0;
+    return bytes.size() == count || (opened && got == 0);
+  });
 }
 
 // The bytes in the file that a run writes beside its output, named or not, or -1 while it has none.
@@ -590,31 +753,28 @@ bool MakesUnnamedFiles() {
 
 TEST_F(Imxhost, AnInterruptedRunLeavesNothingBehind) {
   const std::string frame = PaddedFrame();
-  const auto ignored = std::signal(SIGPIPE, SIG_IGN);  // should the child go first
+  const Ignoring pipes(SIGPIPE);  // should the child go first
   std::vector<int> signals{SIGINT, SIGTERM, SIGHUP};
   if (MakesUnnamedFiles()) signals.push_back(SIGKILL);
   for (const int signal : signals) {
     SCOPED_TRACE(signal);
     Clear();
     Write("out", "precious");
-    std::array<int, 2> feed{};
-    ASSERT_EQ(pipe2(feed.data(), O_CLOEXEC), 0);
-    const pid_t child = Start({"decode", "-", "out"}, feed[0]);
-    close(feed[0]);
-    // Until it has written a frame, and waits for the next.
-    for (int sent = 0; sent < 100 && PartBytes(child) <= 0; ++sent) {
-      ASSERT_EQ(write(feed[1], frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_GT(PartBytes(child), 0);
-    kill(child, signal);
-    const int status = Wait(child);
-    close(feed[1]);
+    Feed feed;
+    Child child({"decode", "-", "out"}, feed.ChildEnd());
+    // Frames as fast as it reads them, until it has written one.
+    size_t sent = 0;
+    ASSERT_TRUE(Await(child, "its first frame", [&] {
+      const ssize_t written = write(feed.End(), frame.data() + sent, frame.size() - sent);
+      if (written > 0) sent = (sent + static_cast<size_t>(written)) % frame.size();
+      return PartBytes(child.Id()) > 0;
+    }));
+    kill(child.Id(), signal);
+    const int status = child.Wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     const Folder after = Contents();
     EXPECT_TRUE(after == (Folder{{"out", "precious"}})) << "holds" << Describe(after);
   }
-  std::signal(SIGPIPE, ignored);
 }
 
 // A frame of a regular file is mapped, not read. Cut short while the codec reads a frame, the file
@@ -625,12 +785,13 @@ TEST_F(Imxhost, AnInputCutShortUnderAFrameEndsTheRunWithAWord) {
   for (int picture = 0; picture < 40; ++picture) pictures += Gradient(512, 20 + picture);
   Write("in", pictures);
   Write("out", "precious");
-  const pid_t child =
-      Start({"encode", "--standard", "525", "--rate", "30", "--geometry", "coded", "in", "out"}, 0);
+  Child child({"encode", "--standard", "525", "--rate", "30", "--geometry", "coded", "in", "out"},
+              0);
   // Once the first frame is out, the codec is on the second.
-  while (PartBytes(child) < static_cast<int64_t>(kFrame525At30)) std::this_thread::yield();
+  ASSERT_TRUE(Await(child, "its first frame",
+                    [&] { return PartBytes(child.Id()) >= static_cast<int64_t>(kFrame525At30); }));
   fs::resize_file("in", 0);
-  EXPECT_EQ(ExitStatus(Wait(child)), 1);
+  EXPECT_EQ(ExitStatus(child.Wait()), 1);
   EXPECT_NE(
       Read("errors").find(": cannot read in: it was cut from " + std::to_string(40 * kPicture) +
                           " to 0 bytes while it was read; out is as it was ("),
@@ -644,21 +805,16 @@ TEST_F(Imxhost, AnInputCutShortUnderAFrameEndsTheRunWithAWord) {
 TEST_F(Imxhost, SaysHowManyFramesWereGoodWhenTheOutputCannotBePutInPlace) {
   const std::string frame = PaddedFrame();
   Write("out", "precious");
-  std::array<int, 2> feed{};
-  ASSERT_EQ(pipe2(feed.data(), O_CLOEXEC), 0);
-  const pid_t child = Start({"decode", "-", "out"}, feed[0]);
-  close(feed[0]);
-  for (int sent = 0; sent < 2; ++sent) {
-    ASSERT_EQ(write(feed[1], frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
-  }
-  for (int wait = 0; wait < 500 && PartBytes(child) < 1; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  const Ignoring pipes(SIGPIPE);  // should the child go first
+  Feed feed;
+  Child child({"decode", "-", "out"}, feed.ChildEnd());
+  ASSERT_TRUE(Send(child, feed.End(), frame + frame));
+  ASSERT_TRUE(Await(child, "its first frame", [&] { return PartBytes(child.Id()) > 0; }));
   // A folder that is not empty cannot be replaced.
   fs::remove("out");
   fs::create_directories("out/inside");
-  close(feed[1]);
-  EXPECT_EQ(ExitStatus(Wait(child)), 1);
+  feed.Close();
+  EXPECT_EQ(ExitStatus(child.Wait()), 1);
   const std::string errors = Read("errors");
   EXPECT_NE(errors.find("imxhost: cannot put the new output in the place of out: "),
             std::string::npos)
@@ -690,15 +846,19 @@ TEST_F(Imxhost, AnInputCutAheadOfTheReadEndsTheRunWithAWord) {
     Clear();
     Write("in", input);
     ASSERT_EQ(mkfifo("out", 0644), 0);
-    const pid_t child = Start(arguments, 0);
+    Child child(arguments, 0);
     // An output is more than a pipe holds, so the child has read at most two frames ahead once the
     // first output is in.
-    std::ifstream out("out", std::ios::binary);
-    std::string first(outBytes, '\0');
-    ASSERT_TRUE(out.read(first.data(), static_cast<std::streamsize>(first.size())));
-    fs::resize_file("in", 4 * inBytes);
-    const std::string rest{std::istreambuf_iterator<char>(out), {}};
-    EXPECT_EQ(ExitStatus(Wait(child)), 1);
+    const int out = open("out", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(out, 0);
+    std::string first;
+    std::string rest;
+    if (Receive(child, out, first, outBytes)) {
+      fs::resize_file("in", 4 * inBytes);
+      EXPECT_TRUE(Receive(child, out, rest, std::string::npos));
+    }
+    close(out);
+    EXPECT_EQ(ExitStatus(child.Wait()), 1);
     EXPECT_LE(rest.size(), 2 * outBytes);
     const std::string errors = Read("errors");
     EXPECT_NE(errors.find(": cannot read in: it was cut from " + std::to_string(8 * inBytes) +
