@@ -56,11 +56,10 @@ std::span<const uint8_t> FrameReader::Next() {
 }
 
 void FrameReader::RequireWhole() {
-  if (mapping.Lost()) {
-    file.UncutSize();
-    // Cut and grown again.
-    throw std::runtime_error("the input was cut short while its frame was read");
-  }
+  // A cut within the frame's last page leaves its end in place, reading as zeros.
+  file.UncutSize();
+  // Cut, and grown again.
+  if (mapping.Lost()) throw std::runtime_error("the input was cut short while its frame was read");
   if (handed < frameBytes) throw std::runtime_error(EndsAfter(handed, frameBytes));
 }
 

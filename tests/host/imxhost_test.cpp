@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -409,6 +410,7 @@ struct DriverCase {
   std::function<void()> prepare = [] {};  // after "in" and "out" are written
   std::function<void()> check = [] {};
   bool unprivileged = false;  // run as a user who may not write the folder
+  std::string shell{};        // what the shell runs first, before imxhost on the same line
 };
 
 // Every frame is written or the run names the first that is not, and every file is as it was or
@@ -552,6 +554,73 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        },
        [] {},
        true},
+      // A name of a descriptor means what the shell opened there, whatever it is.
+      {"a pipe as /dev/stdout", "decode in /dev/stdout | cat >out", frame, 0, "",
+       wrote(frame, picture)},
+      {"a pipe as /dev/fd/3", "decode in /dev/fd/3 3>&1 | cat >out", frame, 0, "",
+       wrote(frame, picture)},
+      {"a pipe as /dev/stderr", "decode in /dev/stderr 2>&1 | cat >out", frame, 0, "",
+       wrote(frame, picture)},
+      {"a file open for appending as /dev/fd/3", "decode in /dev/fd/3 3>>out", frame, 0, "",
+       wrote(frame, precious + picture)},
+      {.name = "a deleted file as /dev/fd/3",
+       .command = "decode in /dev/fd/3",
+       .input = frame,
+       .status = 0,
+       .message = "",
+       .after = kept(frame),
+       .shell = "exec 3>gone; rm gone; "},
+      {"a link to /dev/stdout",
+       "decode in link | cat >out",
+       frame,
+       0,
+       "",
+       {{"in", frame}, {"out", picture}, {"link", "-> /dev/stdout"}},
+       [] { fs::create_symlink("/dev/stdout", "link"); }},
+      {"an input as /dev/stdin", "decode /dev/stdin out <in", frame, 0, "", wrote(frame, picture)},
+      // An ordinary name is replaced, though standard output also writes the file.
+      {"a file that standard output also writes", "decode in out 1<>out", frame, 0, "",
+       wrote(frame, picture), [&] { Write("out", picture + picture); }},
+      // A standard stream that was closed is no output or input, by any name.
+      {"- for a closed standard output", "decode in - >&-", frame, 1,
+       "imxhost: cannot write standard output: it is closed\n", kept(frame)},
+      {"/dev/stdout for a closed standard output", "decode in /dev/stdout >&-", frame, 1,
+       "imxhost: cannot write /dev/stdout: standard output is closed\n", kept(frame)},
+      {"- for a closed standard input", "decode - out <&-", frame, 1,
+       "imxhost: cannot read standard input: it is closed\n", kept(frame)},
+      {"the formats with standard output closed", "formats >&-", frame, 1,
+       "imxhost: cannot write standard output: it is closed\n", kept(frame)},
+      // Zeros are read no further than it takes to know that they hold no frame.
+      {.name = "zeros without end",
+       .command = "decode /dev/zero out",
+       .input = frame,
+       .status = 1,
+       .message = "imxhost: the input holds no frame in its first 262144 bytes; out is as it "
+                  "was\n",
+       .after = kept(frame),
+       .shell = "timeout 60 "},
+      {.name = "zeros without end after a frame",
+       .command = "decode - out",
+       .input = frame,
+       .status = 1,
+       .message = "imxhost: frame 2: only zeros from byte " + std::to_string(stored) +
+                  ", where the frame should start, for more than " +
+                  std::to_string(unpadded.size()) +
+                  " bytes; out is as it was (the frame before it was good)\n",
+       .after = kept(frame),
+       .shell = "cat in /dev/zero 2>/dev/null | timeout 60 "},
+      refuses("a sequence header cut short", frame + frame.substr(0, 7),
+              "imxhost: frame 2: the input ends 7 bytes into the sequence header at byte " +
+                  std::to_string(stored) + "; out is as it was (the frame before it was good)\n"),
+      {.name = "a write beyond the limit of a file's size",
+       .command = "decode in out",
+       .input = frame,
+       .status = 1,
+       .message = "imxhost: frame 1: cannot write out: File too large; out is as it was\n",
+       .after = kept(frame),
+       .shell = "ulimit -f 100; "},
+      {"an output without a name", "decode in ''", frame, 1,
+       "imxhost: the output has no name; give a file, or - for standard output\n", kept(frame)},
 #endif
   };
   for (const DriverCase& run : cases) {
@@ -561,9 +630,10 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
     Write("out", precious);
     run.prepare();
 #ifndef _WIN32
-    const std::string launcher = run.unprivileged && geteuid() == 0
-                                     ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
-                                     : "";
+    const std::string launcher =
+        run.shell + (run.unprivileged && geteuid() == 0
+                         ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
+                         : "");
 #else
     const std::string launcher;
 #endif
@@ -963,6 +1033,77 @@ TEST_F(Imxhost, ReplacesAFileThroughALinkToIt) {
   EXPECT_EQ(fs::file_size("file"), kPicture525);
   EXPECT_EQ(fs::status("file").permissions(), kPermissions);
   EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 4);
+}
+
+// A regular file as standard input is read from where another program left it, as a pipe would be,
+// and is left where the run stopped reading it.
+TEST_F(Imxhost, ReadsStandardInputFromWhereItStands) {
+  constexpr size_t kPicture = 512 * kRowBytes;
+  const std::string pictures = Gradient(512, 20) + Gradient(512, 60) + Gradient(512, 100);
+  const std::string frame = PaddedFrame();
+  const std::tuple<std::string, std::string, size_t, std::string> cases[] = {
+      {"encode --standard 525 --rate 30 --geometry coded", pictures, kPicture, "frames"},
+      {"decode --geometry coded", frame + frame + frame, kFrame525At30, "pictures"},
+  };
+  for (const auto& [command, input, inBytes, name] : cases) {
+    SCOPED_TRACE(command);
+    Write("in", input);
+    const std::string skip = "dd bs=" + std::to_string(inBytes) + " count=1 of=/dev/null 2>&-";
+    ASSERT_EQ(Status(command + " - two; cat >rest; } <in", "{ " + skip + "; "), 0)
+        << Read("errors");
+    ASSERT_EQ(Status(command + " - three <in"), 0) << Read("errors");
+    const std::string three = Read("three");
+    EXPECT_TRUE(Read("two") == three.substr(three.size() / 3)) << name;
+    EXPECT_EQ(Read("rest"), "");
+  }
+}
+
+// An output that cannot be replaced, though it may be written, is refused before the first frame,
+// with the way to write it all the same.
+TEST_F(Imxhost, RefusesAnOutputThatCannotBeReplacedBeforeTheWork) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs another user's file, and a mount";
+  Write("in", PaddedFrame());
+  const auto refused = [&](const std::string& out, const std::string& why,
+                           const std::string& launcher) {
+    SCOPED_TRACE(out);
+    EXPECT_EQ(Status("decode in " + out, launcher), 1);
+    EXPECT_EQ(Read("errors"), "imxhost: cannot replace " + out + ": " + why + "; imxhost ... - > " +
+                                  out + " writes it in place\n");
+    EXPECT_EQ(Read(out.c_str()), "precious");
+    EXPECT_EQ(Status("decode in - >" + out, launcher), 0) << Read("errors");
+    EXPECT_EQ(fs::file_size(out), kPicture525);
+  };
+
+  // A sticky folder of root's lets another user write root's file, but not replace it.
+  fs::create_directory("shared");
+  ASSERT_EQ(chmod("shared", 01777), 0);
+  Write("shared/out", "precious");
+  ASSERT_EQ(chmod("shared/out", 0666), 0);
+  refused("shared/out", "it is another user's, and only they or the owner of shared may replace it",
+          "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+
+  Write("source", "precious");
+  Write("mounted", "");
+  if (std::system("mount --bind source mounted 2>/dev/null") != 0) {
+    GTEST_SKIP() << "cannot mount here";
+  }
+  const std::unique_ptr<const char, void (*)(const char*)> mount("mounted", [](const char* path) {
+    EXPECT_EQ(std::system(("umount " + std::string(path)).c_str()), 0);
+  });
+  refused("mounted", "a file is mounted on it", "");
+}
+
+// The new output is on the disk before it has a name or takes the place of the old one, and so is
+// its folder after that, so that a power cut leaves the one or the other.
+TEST_F(Imxhost, PutsTheNewOutputOnTheDiskBeforeItTakesThePlaceOfTheOld) {
+  Write("in", PaddedFrame());
+  Write("out", "precious");
+  const std::string preload = (ProgramFolder() / "disk_calls.so").string();
+  ASSERT_EQ(Status("decode in out", "env IMX_DISK_CALLS=calls LD_PRELOAD='" + preload + "' "), 0)
+      << Read("errors");
+  EXPECT_EQ(Read("calls"), MakesUnnamedFiles() ? "fdatasync\nlinkat\nrename\nfsync folder\n"
+                                               : "fdatasync\nrename\nfsync folder\n");
+  EXPECT_EQ(fs::file_size("out"), kPicture525);
 }
 
 TEST_F(Imxhost, NoticesAFullDiskAndARedirectedInputThatIsTheOutput) {
