@@ -3,7 +3,8 @@
 
 The clip is 100 frames of each picture, 625 lines at 50 Mb/s, run through imxhost to /dev/null. The
 yardstick is md5sum over the same UYVY clip. Every job runs once a round on one processor, and its
-fastest round counts, so a busy moment cannot favour one job over another.
+fastest round counts, so a busy moment cannot favour one job over another. Two jobs more write UYVY
+to a file instead, which each round replaces and puts on the disk, to show what that costs.
 """
 
 import argparse
@@ -28,6 +29,9 @@ EITHER_WAY = [
     ("RGB 10.6", "--pixels bgra-10.6", 1.5),
     ("RGB 2.14", "--pixels bgra-2.14", 1.5),
 ]
+# Times the same job to /dev/null, with no goal.
+TO_A_FILE = "UYVY, to a file"
+
 DECODE_ONLY = [
     ("UYVY, BT.709", "--colour 709", 1.25),
     ("UYVY, half size", "--size half", 1.0),
@@ -48,9 +52,11 @@ def make_jobs(imxhost, media, repeats, folder):
     subprocess.run(command("encode", "", uyvy, imx), check=True)
 
     jobs = {("md5sum", "UYVY"): ["md5sum", uyvy], ("decode", "UYVY"): command("decode", "", imx)}
+    jobs["decode", TO_A_FILE] = command("decode", "", imx, folder / "decoded.uyvy")
     for name, options, _ in EITHER_WAY + DECODE_ONLY:
         jobs["decode", name] = command("decode", options, imx)
     jobs["encode", "UYVY"] = command("encode", "", uyvy)
+    jobs["encode", TO_A_FILE] = command("encode", "", uyvy, folder / "encoded.imx")
     for name, options, _ in EITHER_WAY:
         subprocess.run(command("decode", options, imx, folder / name), check=True)
         jobs["encode", name] = command("encode", options, folder / name)
@@ -69,6 +75,9 @@ def print_table(times):
     for (work, name), ms in times.items():
         if work == "md5sum":
             print(f"| {work} | {name} | {ms:.2f} | | | |")
+            continue
+        if name == TO_A_FILE:
+            print(f"| {work} | {name} | {ms:.2f} | {ms / times[work, 'UYVY']:.2f} x /dev/null | | |")
             continue
         base, goal = (work, goals[name]) if name in goals else ("md5sum", UYVY_GOALS[work])
         ratio = ms / times[base, "UYVY"]
