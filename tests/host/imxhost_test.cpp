@@ -632,10 +632,12 @@ std::vector<char*> Words(std::vector<std::string>& strings) {
 
 // imxhost in the background, with its standard input from `input` and its standard error into
 // "errors", in the form given. It starts with the signals of interruption and SIGPIPE as the
-// system sets them, whatever the test's own. It is killed should the test end before it.
+// system sets them, whatever the test's own, but for `ignored`, which it starts with ignored. It is
+// killed should the test end before it.
 class Child {
  public:
-  Child(const std::vector<std::string>& arguments, int input, Form form = Form::kUnnamed) {
+  Child(const std::vector<std::string>& arguments, int input, Form form = Form::kUnnamed,
+        int ignored = 0) {
     std::vector<std::string> command{(fs::path("..") / "imxhost").string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = EnvironmentOf(form);
@@ -647,12 +649,18 @@ class Child {
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+      if (signal != ignored) sigaddset(&defaults, signal);
+    }
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    EXPECT_EQ(posix_spawn(&id, command[0].c_str(), &actions, &attributes, Words(command).data(),
-                          Words(environment).data()),
-              0);
+    {
+      std::optional<Ignoring> ignoring;
+      if (ignored != 0) ignoring.emplace(ignored);
+      EXPECT_EQ(posix_spawn(&id, command[0].c_str(), &actions, &attributes, Words(command).data(),
+                            Words(environment).data()),
+                0);
+    }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -833,6 +841,32 @@ TEST_F(Imxhost, AnInterruptedRunLeavesNothingBehind) {
       const Folder after = Contents();
       EXPECT_TRUE(after == (Folder{{"out", "precious"}})) << "holds" << Describe(after);
     }
+  }
+}
+
+// An interruption that was ignored when the run started, as under nohup or in a shell's background,
+// is ignored still: the run goes on, and finishes.
+TEST_F(Imxhost, AnInterruptionIgnoredAtTheStartStaysIgnored) {
+  const std::string frame = PaddedFrame();
+  Write("frame", frame);
+  ASSERT_TRUE(Run("decode frame picture"));
+  const std::string picture = Read("picture");
+  const Ignoring pipes(SIGPIPE);  // should the child go first
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    Clear();
+    Feed feed;
+    Child child({"decode", "-", "out"}, feed.ChildEnd(), Form::kUnnamed, signal);
+    ASSERT_TRUE(Send(child, feed.End(), frame + frame));
+    ASSERT_TRUE(Await(child, "its first frame", [&] { return PartBytes(child.Id()) > 0; }));
+    kill(child.Id(), signal);
+    // It cannot end before the end of its input, by which time a handler would have run.
+    ASSERT_TRUE(Send(child, feed.End(), frame));
+    feed.Close();
+    EXPECT_EQ(ExitStatus(child.Wait()), 0) << Read("errors");
+    const Folder after = Contents();
+    EXPECT_TRUE(after == (Folder{{"out", picture + picture + picture}}))
+        << "holds" << Describe(after);
   }
 }
 
