@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -413,6 +414,28 @@ struct DriverCase {
   std::string shell{};        // what the shell runs first, before imxhost on the same line
 };
 
+// How a run makes the file that it writes beside its output: without a name where the system
+// allows it, or named, as where it does not, with the open that would make it unnamed refused.
+enum class Form { kUnnamed, kNamed };
+
+#ifdef __linux__
+constexpr Form kForms[] = {Form::kUnnamed, Form::kNamed};
+#else
+constexpr Form kForms[] = {Form::kUnnamed};
+#endif
+
+std::string NameOf(Form form) { return form == Form::kNamed ? "named" : "unnamed"; }
+
+#ifndef _WIN32
+// The library that refuses to make an unnamed file, loaded into imxhost ahead of the C library.
+fs::path NoUnnamedFiles() { return ProgramFolder() / "no_unnamed_files.so"; }
+
+// What the shell puts before imxhost to run it in this form.
+std::string Preloaded(Form form) {
+  return form == Form::kNamed ? "env LD_PRELOAD='" + NoUnnamedFiles().string() + "' " : "";
+}
+#endif
+
 // Every frame is written or the run names the first that is not, and every file is as it was or
 // as the run says.
 TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
@@ -623,32 +646,37 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        "imxhost: the output has no name; give a file, or - for standard output\n", kept(frame)},
 #endif
   };
-  for (const DriverCase& run : cases) {
-    SCOPED_TRACE(run.name + ": " + run.command.substr(0, 80));
-    Clear();
-    Write("in", run.input);
-    Write("out", precious);
-    run.prepare();
+  // A file left beside the output in either form is in the folder after.
+  for (const Form form : kForms) {
+    for (const DriverCase& run : cases) {
+      SCOPED_TRACE(run.name + ", " + NameOf(form) + ": " + run.command.substr(0, 80));
+      Clear();
+      Write("in", run.input);
+      Write("out", precious);
+      run.prepare();
 #ifndef _WIN32
-    const std::string launcher =
-        run.shell + (run.unprivileged && geteuid() == 0
-                         ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
-                         : "");
+      std::string launcher = Preloaded(form);
+      if (run.unprivileged && geteuid() == 0) {
+        launcher = "setpriv --reuid=65534 --regid=65534 --clear-groups " + launcher;
+      }
+      launcher = run.shell + launcher;
 #else
-    const std::string launcher;
+      const std::string launcher;
 #endif
-    EXPECT_EQ(Status(run.command, launcher), run.status);
-    const std::string errors = fs::exists("errors") ? Read("errors") : "";
-    if (run.message.empty()) {
-      EXPECT_EQ(errors.find("imxhost"), std::string::npos) << errors;
-    } else {
-      const std::string line = errors.substr(std::min(errors.find("imxhost: "), errors.size()));
-      EXPECT_NE(line.find(run.message), std::string::npos) << errors;
-      EXPECT_EQ(std::ranges::count(line, '\n'), 1) << errors;
+      EXPECT_EQ(Status(run.command, launcher), run.status);
+      const std::string errors = fs::exists("errors") ? Read("errors") : "";
+      if (run.message.empty()) {
+        EXPECT_EQ(errors.find("imxhost"), std::string::npos) << errors;
+      } else {
+        const std::string line = errors.substr(std::min(errors.find("imxhost: "), errors.size()));
+        EXPECT_NE(line.find(run.message), std::string::npos) << errors;
+        EXPECT_EQ(std::ranges::count(line, '\n'), 1) << errors;
+      }
+      const Folder after = Contents();
+      EXPECT_TRUE(after == run.after)
+          << "holds" << Describe(after) << "\nnot" << Describe(run.after);
+      run.check();
     }
-    const Folder after = Contents();
-    EXPECT_TRUE(after == run.after) << "holds" << Describe(after) << "\nnot" << Describe(run.after);
-    run.check();
   }
   Clear();
 }
@@ -661,21 +689,56 @@ std::string ErrorsSoFar() {
   return contents.str();
 }
 
+// The test's environment, with the library of the named form preloaded where it asks for it.
+std::vector<std::string> EnvironmentOf(Form form) {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (!std::string_view(*variable).starts_with("LD_PRELOAD=")) variables.emplace_back(*variable);
+  }
+  if (form == Form::kNamed) variables.push_back("LD_PRELOAD=" + NoUnnamedFiles().string());
+  return variables;
+}
+
+// The words of a list for exec, which end with a null.
+std::vector<char*> Words(std::vector<std::string>& strings) {
+  std::vector<char*> words;
+  for (std::string& text : strings) words.push_back(text.data());
+  words.push_back(nullptr);
+  return words;
+}
+
 // imxhost in the background, with its standard input from `input` and its standard error into
-// "errors". It is killed should the test end before it.
+// "errors", in the form given. It starts with the signals of interruption and SIGPIPE as the
+// system sets them, whatever the test's own, but for `ignored`, which it starts with ignored. It is
+// killed should the test end before it.
 class Child {
  public:
-  Child(const std::vector<std::string>& arguments, int input) {
-    const std::string program = (fs::path("..") / "imxhost").string();
-    std::vector<char*> words{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments)
-      words.push_back(const_cast<char*>(argument.c_str()));
-    words.push_back(nullptr);
+  Child(const std::vector<std::string>& arguments, int input, Form form = Form::kUnnamed,
+        int ignored = 0) {
+    std::vector<std::string> command{(fs::path("..") / "imxhost").string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment = EnvironmentOf(form);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "errors", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    EXPECT_EQ(posix_spawn(&id, program.c_str(), &actions, nullptr, words.data(), environ), 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+      if (signal != ignored) sigaddset(&defaults, signal);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    {
+      std::optional<Ignoring> ignoring;
+      if (ignored != 0) ignoring.emplace(ignored);
+      EXPECT_EQ(posix_spawn(&id, command[0].c_str(), &actions, &attributes, Words(command).data(),
+                            Words(environment).data()),
+                0);
+    }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }
 
@@ -821,29 +884,66 @@ bool MakesUnnamedFiles() {
 #endif
 }
 
+// The files of the named form, which must all be gone once a run ends.
+size_t PartFiles(const Folder& folder) {
+  const std::regex part("(.*/)?imxhost-[0-9a-f]{8}\\.part");
+  return std::ranges::count_if(
+      folder, [&](const auto& file) { return std::regex_match(file.first, part); });
+}
+
 TEST_F(Imxhost, AnInterruptedRunLeavesNothingBehind) {
   const std::string frame = PaddedFrame();
   const Ignoring pipes(SIGPIPE);  // should the child go first
-  std::vector<int> signals{SIGINT, SIGTERM, SIGHUP};
-  if (MakesUnnamedFiles()) signals.push_back(SIGKILL);
-  for (const int signal : signals) {
+  for (const Form form : kForms) {
+    const bool unnamed = form == Form::kUnnamed && MakesUnnamedFiles();
+    std::vector<int> signals{SIGINT, SIGTERM, SIGHUP};
+    if (unnamed) signals.push_back(SIGKILL);
+    for (const int signal : signals) {
+      SCOPED_TRACE(NameOf(form) + ", signal " + std::to_string(signal));
+      Clear();
+      Write("out", "precious");
+      Feed feed;
+      Child child({"decode", "-", "out"}, feed.ChildEnd(), form);
+      // Frames as fast as it reads them, until it has written one.
+      size_t sent = 0;
+      ASSERT_TRUE(Await(child, "its first frame", [&] {
+        const ssize_t written = write(feed.End(), frame.data() + sent, frame.size() - sent);
+        if (written > 0) sent = (sent + static_cast<size_t>(written)) % frame.size();
+        return PartBytes(child.Id()) > 0;
+      }));
+      EXPECT_EQ(PartFiles(Contents()), unnamed ? 0u : 1u) << "holds" << Describe(Contents());
+      kill(child.Id(), signal);
+      const int status = child.Wait();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+      const Folder after = Contents();
+      EXPECT_TRUE(after == (Folder{{"out", "precious"}})) << "holds" << Describe(after);
+    }
+  }
+}
+
+// An interruption that was ignored when the run started, as under nohup or in a shell's background,
+// is ignored still: the run goes on, and finishes.
+TEST_F(Imxhost, AnInterruptionIgnoredAtTheStartStaysIgnored) {
+  const std::string frame = PaddedFrame();
+  Write("frame", frame);
+  ASSERT_TRUE(Run("decode frame picture"));
+  const std::string picture = Read("picture");
+  const Ignoring pipes(SIGPIPE);  // should the child go first
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     Clear();
-    Write("out", "precious");
     Feed feed;
-    Child child({"decode", "-", "out"}, feed.ChildEnd());
-    // Frames as fast as it reads them, until it has written one.
-    size_t sent = 0;
-    ASSERT_TRUE(Await(child, "its first frame", [&] {
-      const ssize_t written = write(feed.End(), frame.data() + sent, frame.size() - sent);
-      if (written > 0) sent = (sent + static_cast<size_t>(written)) % frame.size();
-      return PartBytes(child.Id()) > 0;
-    }));
+    Child child({"decode", "-", "out"}, feed.ChildEnd(), Form::kUnnamed, signal);
+    ASSERT_TRUE(Send(child, feed.End(), frame + frame));
+    ASSERT_TRUE(Await(child, "its first frame", [&] { return PartBytes(child.Id()) > 0; }));
     kill(child.Id(), signal);
-    const int status = child.Wait();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    // It cannot end before the end of its input, by which time a handler would have run.
+    ASSERT_TRUE(Send(child, feed.End(), frame));
+    feed.Close();
+    EXPECT_EQ(ExitStatus(child.Wait()), 0) << Read("errors");
     const Folder after = Contents();
-    EXPECT_TRUE(after == (Folder{{"out", "precious"}})) << "holds" << Describe(after);
+    EXPECT_TRUE(after == (Folder{{"out", picture + picture + picture}}))
+        << "holds" << Describe(after);
   }
 }
 
@@ -1097,13 +1197,19 @@ TEST_F(Imxhost, RefusesAnOutputThatCannotBeReplacedBeforeTheWork) {
 // its folder after that, so that a power cut leaves the one or the other.
 TEST_F(Imxhost, PutsTheNewOutputOnTheDiskBeforeItTakesThePlaceOfTheOld) {
   Write("in", PaddedFrame());
-  Write("out", "precious");
-  const std::string preload = (ProgramFolder() / "disk_calls.so").string();
-  ASSERT_EQ(Status("decode in out", "env IMX_DISK_CALLS=calls LD_PRELOAD='" + preload + "' "), 0)
-      << Read("errors");
-  EXPECT_EQ(Read("calls"), MakesUnnamedFiles() ? "fdatasync\nlinkat\nrename\nfsync folder\n"
-                                               : "fdatasync\nrename\nfsync folder\n");
-  EXPECT_EQ(fs::file_size("out"), kPicture525);
+  for (const Form form : kForms) {
+    SCOPED_TRACE(NameOf(form));
+    Write("out", "precious");
+    fs::remove("calls");
+    std::string preload = (ProgramFolder() / "disk_calls.so").string();
+    if (form == Form::kNamed) preload += " " + NoUnnamedFiles().string();
+    ASSERT_EQ(Status("decode in out", "env IMX_DISK_CALLS=calls LD_PRELOAD='" + preload + "' "), 0)
+        << Read("errors");
+    const bool unnamed = form == Form::kUnnamed && MakesUnnamedFiles();
+    EXPECT_EQ(Read("calls"), unnamed ? "fdatasync\nlinkat\nrename\nfsync folder\n"
+                                     : "fdatasync\nrename\nfsync folder\n");
+    EXPECT_EQ(fs::file_size("out"), kPicture525);
+  }
 }
 
 TEST_F(Imxhost, NoticesAFullDiskAndARedirectedInputThatIsTheOutput) {
