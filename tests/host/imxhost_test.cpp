@@ -841,10 +841,12 @@ class Feed {
 };
 
 // Reads from `fifo`, opened without blocking, until `bytes` holds `count` or the child closes its
-// end. Until the child opens it, the FIFO reads as empty.
+// end. Until the child opens it, the FIFO reads as empty; once the child has ended, empty is the
+// end.
 [[nodiscard]] bool Receive(Child& child, int fifo, std::string& bytes, size_t count) {
   bool opened = false;
   return Await(child, "writing its output", [&] {
+    opened = opened || child.Ended();
     std::array<char, 65536> buffer{};
     ssize_t got = 0;
     // All that is there, so that nothing is left once the child has ended.
