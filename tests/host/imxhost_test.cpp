@@ -162,7 +162,7 @@ class Imxhost : public testing::Test {
   static void ExpectFailure(const std::string& arguments, const std::string& text) {
     SCOPED_TRACE(arguments);
     EXPECT_FALSE(Run(arguments));
-    const std::string errors = Read("errors");
+    const std::string errors = Errors();
     const std::string line = errors.substr(std::min(errors.find("imxhost: "), errors.size()));
     EXPECT_NE(line.find(text), std::string::npos) << errors;
     EXPECT_EQ(std::ranges::count(line, '\n'), 1) << errors;
@@ -172,6 +172,13 @@ class Imxhost : public testing::Test {
     std::ostringstream contents;
     contents << std::ifstream(name, std::ios::binary).rdbuf();
     return contents.str();
+  }
+
+  // Standard error as text, whose lines end alike on every system.
+  static std::string Errors() {
+    std::string errors = Read("errors");
+    std::erase(errors, '\r');
+    return errors;
   }
 
   static void Write(const char* name, const std::string& contents) {
@@ -664,7 +671,7 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
       const std::string launcher;
 #endif
       EXPECT_EQ(Status(run.command, launcher), run.status);
-      const std::string errors = fs::exists("errors") ? Read("errors") : "";
+      const std::string errors = fs::exists("errors") ? Errors() : "";
       if (run.message.empty()) {
         EXPECT_EQ(errors.find("imxhost"), std::string::npos) << errors;
       } else {
