@@ -529,6 +529,29 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
          fs::remove("out");
          fs::create_symlink("target", "out");
        }},
+      {"the end of a chain of links is replaced",
+       "decode in out",
+       frame,
+       0,
+       "",
+       {{"in", frame}, {"out", "-> middle"}, {"middle", "-> target"}, {"target", picture}},
+       [] {
+         fs::remove("out");
+         Write("target", "old");
+         fs::create_symlink("target", "middle");
+         fs::create_symlink("middle", "out");
+       }},
+      {"a link leads from its own folder",
+       "decode in folder/out",
+       frame,
+       0,
+       "",
+       {{"in", frame}, {"out", precious}, {"folder/out", "-> target"}, {"folder/target", picture}},
+       [] {
+         fs::create_directory("folder");
+         Write("folder/target", "old");
+         fs::create_symlink("target", "folder/out");
+       }},
       // The new file has the old one's owner and permissions, but never runs as its owner.
       {"the owner and permissions without set-ID", "decode in out", frame, 0, "",
        wrote(frame, picture),
