@@ -42,6 +42,12 @@ constexpr size_t kRowBytes = 1440;
 constexpr size_t kPicture525 = 486 * kRowBytes;
 constexpr size_t kFrame525At30 = 126'976;
 
+// How a failure counts the frames that were good, as the driver words it now.
+const std::string kOneGoodBefore = "; the frame before it was good";
+const std::string kTwoGoodBefore = "; the 2 frames before it were good";
+const std::string kOneGood = "; the frame was good";  // once every frame was done
+const std::string kTwoGood = "; the 2 frames were good";
+
 std::string AsText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 std::string PaddedFrame() { return AsText(ReadFixture("every-code-525-30.imx")); }
@@ -325,8 +331,8 @@ TEST_F(Imxhost, StopsAtABadFrameAndLeavesTheOutputAsItWas) {
   Write("out", "precious");
 
   const std::string encode = "encode --standard 525 --rate 30 ";
-  const std::string one = "; the frame before it was good";
-  const std::string two = "; the 2 frames before it were good";
+  const std::string& one = kOneGoodBefore;
+  const std::string& two = kTwoGoodBefore;
   const std::tuple<std::string, std::string, size_t> cases[] = {
       {encode + "short", "frame 2: the input ends after 14400 of the frame's 699840 bytes" + one,
        kFrame525At30},
@@ -449,6 +455,7 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
     return Folder{{"in", input}, {"out", out}};
   };
   const std::string refused = "the output would overwrite the input";
+  const std::string otherSize = std::string(frame).replace(5, 2, "\x02\x40");
   const std::string longName(250, 'o');
 
   // Decodes of streams that the splitter cuts around a frame of every-code, which is stored in
@@ -498,6 +505,8 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
       refuses("junk after an end code and padding", frame + endCode + slot.substr(1) + "junk",
               "frame 2: " + noHeader + byte(stored + endCode.size() + stored - 1)),
       {"a frame replaces the output", "decode in out", frame, 0, "", wrote(frame, picture)},
+      refuses("a failure at frame 2 counts one good frame", frame + otherSize,
+              "frame 2: 720 x 576 is not the size of an IMX frame" + kOneGoodBefore),
       {"an output of a long name",
        "decode in " + longName,
        frame,
@@ -919,24 +928,32 @@ TEST_F(Imxhost, AnInputCutShortUnderAFrameEndsTheRunWithAWord) {
 // The output is put in place only after the last frame, and a failure then still counts them.
 TEST_F(Imxhost, SaysHowManyFramesWereGoodWhenTheOutputCannotBePutInPlace) {
   const std::string frame = PaddedFrame();
-  Write("out", "precious");
   const Ignoring pipes(SIGPIPE);  // should the child go first
-  Feed feed;
-  Child child({"decode", "-", "out"}, feed.ChildEnd());
-  ASSERT_TRUE(Send(child, feed.End(), frame + frame));
-  ASSERT_TRUE(Await(child, "its first frame", [&] { return PartBytes(child.Id()) > 0; }));
-  // A folder that is not empty cannot be replaced.
-  fs::remove("out");
-  fs::create_directories("out/inside");
-  feed.Close();
-  EXPECT_EQ(ExitStatus(child.Wait()), 1);
-  const std::string errors = Read("errors");
-  EXPECT_NE(errors.find("imxhost: cannot put the new output in the place of out: "),
-            std::string::npos)
-      << errors;
-  EXPECT_NE(errors.find("; the 2 frames were good\n"), std::string::npos) << errors;
-  const Folder after = Contents();
-  EXPECT_TRUE(after == (Folder{{"out/inside", "/"}})) << "holds" << Describe(after);
+  for (const auto& [frames, count] : {std::pair{1, kOneGood}, {2, kTwoGood}}) {
+    SCOPED_TRACE(frames);
+    Clear();
+    Write("out", "precious");
+    Feed feed;
+    Child child({"decode", "-", "out"}, feed.ChildEnd());
+    std::string input;
+    for (int sent = 0; sent < frames; ++sent) input += frame;
+    ASSERT_TRUE(Send(child, feed.End(), input));
+    // Once the file beside the output is made, the output has been looked at; it is put in place
+    // only at the end of the input.
+    ASSERT_TRUE(Await(child, "making its output", [&] { return PartBytes(child.Id()) >= 0; }));
+    // A folder that is not empty cannot be replaced.
+    fs::remove("out");
+    fs::create_directories("out/inside");
+    feed.Close();
+    EXPECT_EQ(ExitStatus(child.Wait()), 1);
+    const std::string errors = Read("errors");
+    EXPECT_NE(errors.find("imxhost: cannot put the new output in the place of out: "),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find(count + "\n"), std::string::npos) << errors;
+    const Folder after = Contents();
+    EXPECT_TRUE(after == (Folder{{"out/inside", "/"}})) << "holds" << Describe(after);
+  }
 }
 
 // The input is read, not mapped, so its end comes with a word however it moves.
@@ -962,7 +979,8 @@ TEST_F(Imxhost, AnInputThatShrinksUnderTheRunEndsItWithAWord) {
   EXPECT_EQ(ExitStatus(child.Wait()), 1);
   EXPECT_EQ(rest.size(), kFrame525At30);
   EXPECT_NE(Read("errors").find("imxhost: frame 3: the input ends after 368640 of the frame's "
-                                "737280 bytes; the 2 frames before it were good"),
+                                "737280 bytes" +
+                                kTwoGoodBefore),
             std::string::npos)
       << Read("errors");
 }
