@@ -43,6 +43,12 @@ constexpr size_t kRowBytes = 1440;
 constexpr size_t kPicture525 = 486 * kRowBytes;
 constexpr size_t kFrame525At30 = 126'976;
 
+// How a failure counts the frames that were good, after what it says of the output.
+const std::string kOneGoodBefore = "the frame before it was good";
+const std::string kTwoGoodBefore = "the 2 frames before it were good";
+const std::string kOneGood = "the frame was good";  // once every frame was done
+const std::string kTwoGood = "the 2 frames were good";
+
 std::string AsText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 std::string PaddedFrame() { return AsText(ReadFixture("every-code-525-30.imx")); }
@@ -352,8 +358,7 @@ TEST_F(Imxhost, StopsAtABadFrameAndLeavesTheOutputAsItWas) {
   };
   for (const auto& [command, text, goodBytes] : cases) {
     const bool two = goodBytes > kPicture525;
-    const std::string good =
-        two ? "the 2 frames before it were good" : "the frame before it was good";
+    const std::string& good = two ? kTwoGoodBefore : kOneGoodBefore;
     ExpectFailure(command + " out", text + "; out is as it was (" + good + ")\n");
     ExpectFailure(command + " fresh", text + "; fresh was not made (" + good + ")\n");
     ExpectFailure(command + " - >piped", text + (two ? "; the 2 frames before it were written\n"
@@ -465,6 +470,7 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
     return Folder{{"in", input}, {"out", out}};
   };
   const std::string refused = "the output would overwrite the input";
+  const std::string otherSize = std::string(frame).replace(5, 2, "\x02\x40");
   const std::string longName(250, 'o');
 
   // Decodes of streams that the splitter cuts around a frame of every-code, which is stored in
@@ -514,6 +520,10 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
       refuses("junk after an end code and padding", frame + endCode + slot.substr(1) + "junk",
               "frame 2: " + noHeader + byte(stored + endCode.size() + stored - 1)),
       {"a frame replaces the output", "decode in out", frame, 0, "", wrote(frame, picture)},
+      refuses("a failure at frame 2 counts one good frame", frame + otherSize,
+              "frame 2: the sequence header at byte " + std::to_string(stored) +
+                  " gives 720 x 576, which is not the size of an IMX frame; out is as it was (" +
+                  kOneGoodBefore + ")\n"),
       {"an output of a long name",
        "decode in " + longName,
        frame,
@@ -544,6 +554,29 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        [] {
          fs::remove("out");
          fs::create_symlink("target", "out");
+       }},
+      {"the end of a chain of links is replaced",
+       "decode in out",
+       frame,
+       0,
+       "",
+       {{"in", frame}, {"out", "-> middle"}, {"middle", "-> target"}, {"target", picture}},
+       [] {
+         fs::remove("out");
+         Write("target", "old");
+         fs::create_symlink("target", "middle");
+         fs::create_symlink("middle", "out");
+       }},
+      {"a link leads from its own folder",
+       "decode in folder/out",
+       frame,
+       0,
+       "",
+       {{"in", frame}, {"out", precious}, {"folder/out", "-> target"}, {"folder/target", picture}},
+       [] {
+         fs::create_directory("folder");
+         Write("folder/target", "old");
+         fs::create_symlink("target", "folder/out");
        }},
       // The new file has the old one's owner and permissions, but never runs as its owner.
       {"the owner and permissions without set-ID", "decode in out", frame, 0, "",
@@ -983,25 +1016,32 @@ TEST_F(Imxhost, AnInputCutShortUnderAFrameEndsTheRunWithAWord) {
 // The output is put in place only after the last frame, and a failure then still counts them.
 TEST_F(Imxhost, SaysHowManyFramesWereGoodWhenTheOutputCannotBePutInPlace) {
   const std::string frame = PaddedFrame();
-  Write("out", "precious");
   const Ignoring pipes(SIGPIPE);  // should the child go first
-  Feed feed;
-  Child child({"decode", "-", "out"}, feed.ChildEnd());
-  ASSERT_TRUE(Send(child, feed.End(), frame + frame));
-  ASSERT_TRUE(Await(child, "its first frame", [&] { return PartBytes(child.Id()) > 0; }));
-  // A folder that is not empty cannot be replaced.
-  fs::remove("out");
-  fs::create_directories("out/inside");
-  feed.Close();
-  EXPECT_EQ(ExitStatus(child.Wait()), 1);
-  const std::string errors = Read("errors");
-  EXPECT_NE(errors.find("imxhost: cannot put the new output in the place of out: "),
-            std::string::npos)
-      << errors;
-  EXPECT_NE(errors.find("; out is as it was (the 2 frames were good)\n"), std::string::npos)
-      << errors;
-  const Folder after = Contents();
-  EXPECT_TRUE(after == (Folder{{"out/inside", "/"}})) << "holds" << Describe(after);
+  for (const auto& [frames, count] : {std::pair{1, kOneGood}, {2, kTwoGood}}) {
+    SCOPED_TRACE(frames);
+    Clear();
+    Write("out", "precious");
+    Feed feed;
+    Child child({"decode", "-", "out"}, feed.ChildEnd());
+    std::string input;
+    for (int sent = 0; sent < frames; ++sent) input += frame;
+    ASSERT_TRUE(Send(child, feed.End(), input));
+    // Once the file beside the output is made, the output has been looked at; it is put in place
+    // only at the end of the input.
+    ASSERT_TRUE(Await(child, "making its output", [&] { return PartBytes(child.Id()) >= 0; }));
+    // A folder that is not empty cannot be replaced.
+    fs::remove("out");
+    fs::create_directories("out/inside");
+    feed.Close();
+    EXPECT_EQ(ExitStatus(child.Wait()), 1);
+    const std::string errors = Errors();
+    EXPECT_NE(errors.find("imxhost: cannot put the new output in the place of out: "),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("; out is as it was (" + count + ")\n"), std::string::npos) << errors;
+    const Folder after = Contents();
+    EXPECT_TRUE(after == (Folder{{"out/inside", "/"}})) << "holds" << Describe(after);
+  }
 }
 
 // A regular input that is cut ahead of what was read, even at the edge of a frame, is no end of the
