@@ -39,7 +39,7 @@ Part MakeNamed(const fs::path& folder, const std::function<int(const std::string
   std::random_device random;
   int error = EEXIST;
   for (int attempt = 0; attempt < kAttempts && error == EEXIST; ++attempt) {
-    const std::string name = system::NameOf(folder / PartName(random()));
+    const std::string name = system::NameOf(folder / system::PathOf(PartName(random())));
     const int made = make(name);
     if (made >= 0) return {made, name};
     error = -made;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/imxhost/system.h"
+#include "host/imxhost/utf16.h"
 
 namespace imx::system {
 namespace {
@@ -67,8 +68,15 @@ std::optional<FileIdentity> DiskFileOf(HANDLE handle) {
 
 }  // namespace
 
-fs::path PathOf(const std::string& name) { return fs::path(name); }
-std::string NameOf(const fs::path& path) { return path.string(); }
+// Not through the ANSI code page, which holds few of the characters that a name may have.
+fs::path PathOf(const std::string& name) {
+  const std::u16string utf16 = Utf16Of(name);
+  return std::wstring(utf16.begin(), utf16.end());
+}
+
+std::string NameOf(const fs::path& path) {
+  return Utf8Of(std::u16string(path.native().begin(), path.native().end()));
+}
 std::string ReasonOf(int error) { return std::strerror(error); }
 
 int Open(const std::string& path, Opening opening) {
