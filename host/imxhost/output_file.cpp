@@ -48,13 +48,14 @@ Part MakeNamed(const fs::path& folder, const std::function<int(const std::string
 }
 
 // Where the system allows it, the file has no name until every frame is in it, so that not even a
-// run that is killed leaves it behind.
-Part CreatePart(const fs::path& folder) {
+// run that is killed leaves it behind. It will replace the file at `replaced`, if any.
+Part CreatePart(const fs::path& folder, const std::string& replaced) {
   if (const int unnamed = system::CreateUnnamed(system::NameOf(folder)); unnamed >= 0) {
     return {unnamed, ""};
   }
-  return MakeNamed(folder, [](const std::string& name) {
-    return system::Open(name, system::Opening::kCreateNew);
+  return MakeNamed(folder, [&](const std::string& name) {
+    return replaced.empty() ? system::Open(name, system::Opening::kCreateNew)
+                            : system::CreateReplacement(name, replaced);
   });
 }
 
@@ -109,7 +110,7 @@ void OutputFile::Commit() {
 void OutputFile::CreateBeside(const std::optional<system::FileStatus>& replaced) {
   const fs::path folder = FolderOf(system::PathOf(target));
   const Uninterrupted held;
-  const Part made = CreatePart(folder);
+  const Part made = CreatePart(folder, replaced ? target : "");
   if (made.descriptor < 0) {
     if (!replaced) FailToAccess("create", name, made.error);
     throw std::runtime_error("cannot replace " + name +
