@@ -5,7 +5,9 @@
 #   started_from_a_shell.sh IMXHOST.EXE FRAME CASE
 #
 # FRAME is one IMX frame. CASE is one of:
-#   modes  a replaced output keeps what Wine can keep of its Unix mode and attributes
+#   same-file  an input that is the output, by redirection, is refused and kept
+#   modes      a replaced output keeps what Wine can keep of its Unix mode and attributes
+#   interrupt  SIGINT, which Wine turns into Ctrl-C, removes the new output
 set -u
 
 program=$(realpath "$1")
@@ -21,9 +23,11 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Each run has a limit, should Wine hang.
+# Each run has a limit, should Wine hang. A shell without job control starts a command in the
+# background with SIGINT ignored, where a user's would have it as the system gives it.
+limited="env --default-signal=INT timeout -k 5 120 wine"
 imxhost() {
-  timeout -k 5 120 wine "$program" "$@"
+  $limited "$program" "$@"
 }
 
 attributes() {
@@ -34,6 +38,23 @@ attributes() {
 kept_out() {
   [ "$(cat out)" = precious ] || fail "$1: out changed"
   for file in imxhost-*.part; do [ -e "$file" ] && fail "$1: left $file"; done
+}
+
+# Under Wine the descriptors of a program that a Unix shell starts do not tell their volume.
+same_file() {
+  cp "$frame" in
+  imxhost decode - in <in 2>errors
+  status=$?
+  [ $status -eq 1 ] || fail "decode - in <in: exit status $status"
+  grep -q "imxhost: the output would overwrite the input" errors || fail "decode - in <in: $(cat errors)"
+  cmp -s in "$frame" || fail "decode - in <in changed in"
+
+  cp "$frame" in
+  imxhost decode in - >>in 2>errors
+  status=$?
+  [ $status -eq 1 ] || fail "decode in - >>in: exit status $status"
+  grep -q "imxhost: the output would overwrite the input" errors || fail "decode in - >>in: $(cat errors)"
+  cmp -s in "$frame" || fail "decode in - >>in changed in"
 }
 
 # Wine maps the access control list that a file is made with to its mode: the owner's rights, those
@@ -79,8 +100,37 @@ modes() {
   kept_out "decode cut out"
 }
 
+# Until a frame is in the new output, with the next on its way; then SIGINT.
+interrupt() {
+  printf precious >out
+  mkfifo feed
+  # Not through imxhost(), whose shell would be signalled.
+  $limited "$program" decode - out <feed 2>errors &
+  child=$!
+  exec 3>feed
+  part=""
+  sent=0
+  while [ $sent -lt 100 ] && [ -z "$part" ]; do
+    cat "$frame" >&3
+    sent=$((sent + 1))
+    sleep 0.1
+    for file in imxhost-*.part; do [ -s "$file" ] && part=$file; done
+  done
+  [ -n "$part" ] || fail "no part file came"
+  # timeout hands the signal on to Wine.
+  kill -INT $child
+  wait $child
+  status=$?
+  exec 3>&-
+  # 0xC000013A, what Ctrl-C ends a program with, in the eight bits that Unix keeps.
+  [ $status -eq 58 ] || fail "interrupted: exit status $status, $(cat errors)"
+  kept_out interrupted
+}
+
 case $case in
+  same-file) same_file ;;
   modes) modes ;;
+  interrupt) interrupt ;;
   *) fail "no case $case" ;;
 esac
 [ $failures -eq 0 ]
