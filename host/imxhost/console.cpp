@@ -1,8 +1,10 @@
 #include "host/imxhost/console.h"
 
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 
+#include "host/imxhost/printing.h"
 #include "host/imxhost/standard_streams.h"
 
 namespace imx {
@@ -12,7 +14,7 @@ Console::Console() : terminal(IsTerminal(fileno(stderr))) {}
 void Console::ShowMessage(std::string_view text) {
   if (shown.contains(text)) return;
   EndProgress();
-  std::fputs(shown.emplace(text).first->c_str(), stderr);
+  Print(stderr, *shown.emplace(text).first);
 }
 
 void Console::ShowProgress(int64_t frames) {
@@ -24,15 +26,17 @@ void Console::ShowProgress(int64_t frames) {
 void Console::PrintProgress() {
   lastPrint = Clock::now();
   const std::chrono::duration<double> elapsed = lastPrint - start;
-  std::fprintf(stderr, "\rframe %" PRId64 ", %.0f frames/s   ", framesDone,
-               framesDone / elapsed.count());
+  std::array<char, 64> line{};
+  std::snprintf(line.data(), line.size(), "\rframe %" PRId64 ", %.0f frames/s   ", framesDone,
+                framesDone / elapsed.count());
+  Print(stderr, line.data());
   progressOpen = true;
 }
 
 void Console::EndProgress() {
   if (!progressOpen) return;
   PrintProgress();
-  std::fputc('\n', stderr);
+  Print(stderr, "\n");
   progressOpen = false;
 }
 

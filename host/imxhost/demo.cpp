@@ -9,7 +9,9 @@
 
 #include "host/imxhost/commands.h"
 #include "host/imxhost/file.h"
+#include "host/imxhost/printing.h"
 #include "host/imxhost/standard_streams.h"
+#include "host/imxhost/system.h"
 
 namespace imx {
 namespace {
@@ -97,17 +99,18 @@ void ReportSpeed(const char* direction, Session& session, const Bytes& input) {
 }
 
 void Save(const std::filesystem::path& path, const Bytes& bytes) {
-  File file(path.string(), File::Access::kWrite);
+  const std::string name = system::NameOf(path);
+  File file(name, File::Access::kWrite);
   file.Write(bytes);
   file.Close();
-  std::printf("wrote    %s\n", path.string().c_str());
+  Print(stdout, "wrote    " + name + "\n");
 }
 
 }  // namespace
 
 void Demonstrate(Session& session, const std::string& folder) {
   RequireStandardOutput();
-  const std::filesystem::path place = folder;
+  const std::filesystem::path place = system::PathOf(folder);
   if (std::error_code error; !create_directories(place, error) && error) {
     throw std::runtime_error("cannot create " + folder + ": " + error.message());
   }
@@ -130,9 +133,10 @@ void Demonstrate(Session& session, const std::string& folder) {
   ReportSpeed("decode", session, frame);
   std::printf("PSNR     %.1f dB\n", Psnr(bars, decoded));
 
-  Save(place / "bars.imx", frame);
+  Save(place / system::PathOf("bars.imx"), frame);
   RequireConfigured(session.ConfigureDecode(bgra, format));
-  Save(place / "bars.bmp", Bitmap(Processed(session, frame), ShapeOf(bgra, format)));
+  Save(place / system::PathOf("bars.bmp"),
+       Bitmap(Processed(session, frame), ShapeOf(bgra, format)));
   FinishPrinting();
 }
 

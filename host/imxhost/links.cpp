@@ -21,7 +21,7 @@ fs::path FollowLinks(fs::path path) {
 }
 
 fs::path FolderOf(const fs::path& path) {
-  return path.has_parent_path() ? path.parent_path() : fs::path(".");
+  return path.has_parent_path() ? path.parent_path() : system::PathOf(".");
 }
 
 }  // namespace imx

@@ -4,13 +4,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/imxhost/commands.h"
 #include "host/imxhost/interruption.h"
+#include "host/imxhost/printing.h"
 #include "host/imxhost/standard_streams.h"
+#include "host/imxhost/utf16.h"
 
 namespace imx {
 namespace {
@@ -126,12 +129,16 @@ Job JobOf(const Options& options) {
   return job;
 }
 
-int Run(int argc, char** argv) {
+// `arguments` in UTF-8, the program's name first.
+int Run(const std::vector<std::string>& arguments) {
   CLI::App app("Runs the MPEG-2 IMX codec plug-in in a stand-in host.", "imxhost");
   Options options;
   DefineCommands(app, options);
   try {
-    app.parse(argc, argv);
+    // The parser takes them last first, without the program's name.
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    if (!reversed.empty()) reversed.pop_back();
+    app.parse(reversed);
   } catch (const CLI::Success& request) {
     return app.exit(request);
   }
@@ -153,12 +160,9 @@ int Run(int argc, char** argv) {
   return EXIT_SUCCESS;
 }
 
-}  // namespace
-}  // namespace imx
-
-int main(int argc, char** argv) {
-  imx::OpenClosedStandardStreams();
-  imx::RemoveFilesOnInterruption();
+int Main(const std::vector<std::string>& arguments) {
+  OpenClosedStandardStreams();
+  RemoveFilesOnInterruption();
 #ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write like any other
 #endif
@@ -166,9 +170,26 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);  // and so is a write beyond the limit of a file's size
 #endif
   try {
-    return imx::Run(argc, argv);
+    return Run(arguments);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "imxhost: %s\n", error.what());
+    Print(stderr, std::string("imxhost: ") + error.what() + "\n");
     return EXIT_FAILURE;
   }
 }
+
+}  // namespace
+}  // namespace imx
+
+#ifdef _WIN32
+// In UTF-16, as the system holds them: the ANSI code page that main() takes holds few of the
+// characters that a name may have.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (const std::wstring_view argument : std::span(argv, argc)) {
+    arguments.push_back(imx::Utf8Of(std::u16string(argument.begin(), argument.end())));
+  }
+  return imx::Main(arguments);
+}
+#else
+int main(int argc, char** argv) { return imx::Main({argv, argv + argc}); }
+#endif

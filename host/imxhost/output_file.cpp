@@ -40,7 +40,7 @@ Part MakeNamed(const fs::path& folder, const std::function<int(const std::string
   std::random_device random;
   int error = EEXIST;
   for (int attempt = 0; attempt < kAttempts && error == EEXIST; ++attempt) {
-    const std::string name = system::NameOf(folder / PartName(random()));
+    const std::string name = system::NameOf(folder / system::PathOf(PartName(random())));
     const int made = make(name);
     if (made >= 0) return {made, name};
     error = -made;
@@ -49,13 +49,14 @@ Part MakeNamed(const fs::path& folder, const std::function<int(const std::string
 }
 
 // Where the system allows it, the file has no name until every frame is in it, so that not even a
-// run that is killed leaves it behind.
-Part CreatePart(const fs::path& folder) {
+// run that is killed leaves it behind. It will replace the file at `replaced`, if any.
+Part CreatePart(const fs::path& folder, const std::string& replaced) {
   if (const int unnamed = system::CreateUnnamed(system::NameOf(folder)); unnamed >= 0) {
     return {unnamed, ""};
   }
-  return MakeNamed(folder, [](const std::string& name) {
-    return system::Open(name, system::Opening::kCreateNew);
+  return MakeNamed(folder, [&](const std::string& name) {
+    return replaced.empty() ? system::Open(name, system::Opening::kCreateNew)
+                            : system::CreateReplacement(name, replaced);
   });
 }
 
@@ -155,7 +156,7 @@ std::string OutputFile::Kept() const {
 void OutputFile::CreateBeside(const std::optional<system::FileStatus>& replaced) {
   const fs::path folder = FolderOf(system::PathOf(target));
   const Uninterrupted held;
-  const Part made = CreatePart(folder);
+  const Part made = CreatePart(folder, replaced ? target : "");
   if (made.descriptor < 0) {
     if (!replaced) FailToAccess("create", name, made.error);
     throw std::runtime_error("cannot replace " + name +

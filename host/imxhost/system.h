@@ -28,6 +28,9 @@ enum class Opening {
 };
 
 int Open(const std::string& path, Opening opening);
+// As Open() with kCreateNew, for a file that will replace the one at `replaced`. Under Windows it
+// takes that file's access control list as it is made, where Wine maps it to the Unix mode.
+int CreateReplacement(const std::string& path, const std::string& replaced);
 // Where the system can make a file without a name, and give it one later, a file in `folder`
 // that is open for writing; else the negated reason.
 int CreateUnnamed(const std::string& folder);

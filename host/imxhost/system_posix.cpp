@@ -70,6 +70,11 @@ int Open(const std::string& path, Opening opening) {
   return DescriptorOr(open(path.c_str(), kFlags[static_cast<int>(opening)] | O_CLOEXEC, 0666));
 }
 
+// TakeOver() gives it the mode.
+int CreateReplacement(const std::string& path, const std::string& /*replaced*/) {
+  return Open(path, Opening::kCreateNew);
+}
+
 int CreateUnnamed(const std::string& folder) {
 #ifdef O_TMPFILE
   if (access("/proc/self/fd", X_OK) != 0) return -EOPNOTSUPP;

@@ -2,13 +2,17 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 #include <winternl.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "host/imxhost/system.h"
+#include "host/imxhost/utf16.h"
 
 namespace imx::system {
 namespace {
@@ -65,27 +69,63 @@ std::optional<FileIdentity> DiskFileOf(HANDLE handle) {
                       static_cast<uint64_t>(basic.LastWriteTime.QuadPart)};
 }
 
+// Shared for deletion, so that an interruption can remove it while it is open.
+int CreateNew(const std::string& path, SECURITY_ATTRIBUTES* security) {
+  const HANDLE handle =
+      CreateFileW(PathOf(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return -ErrnoOf(GetLastError());
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) CloseHandle(handle);
+  return DescriptorOr(descriptor);
+}
+
 }  // namespace
 
-fs::path PathOf(const std::string& name) { return fs::path(name); }
-std::string NameOf(const fs::path& path) { return path.string(); }
+// Not through the ANSI code page, which holds few of the characters that a name may have.
+fs::path PathOf(const std::string& name) {
+  const std::u16string utf16 = Utf16Of(name);
+  return std::wstring(utf16.begin(), utf16.end());
+}
+
+std::string NameOf(const fs::path& path) {
+  return Utf8Of(std::u16string(path.native().begin(), path.native().end()));
+}
 std::string ReasonOf(int error) { return std::strerror(error); }
 
 int Open(const std::string& path, Opening opening) {
-  if (opening == Opening::kCreateNew) {
-    // Shared for deletion, so that an interruption can remove it while it is open.
-    const HANDLE handle =
-        CreateFileW(PathOf(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return -ErrnoOf(GetLastError());
-    const int descriptor =
-        _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-    if (descriptor < 0) CloseHandle(handle);
-    return DescriptorOr(descriptor);
-  }
+  if (opening == Opening::kCreateNew) return CreateNew(path, nullptr);
   constexpr int kFlags[] = {_O_RDONLY, _O_WRONLY, _O_WRONLY | _O_CREAT | _O_TRUNC};
   return DescriptorOr(
       _wopen(PathOf(path).c_str(), kFlags[static_cast<int>(opening)] | _O_BINARY, 0666));
+}
+
+// Wine gives the owner of a file that it may write every right, execution among them, and makes a
+// file that is given them executable; frames never run. Only as the file is made does Wine map the
+// list to its mode: Wine 8 makes it 775 whatever list a file is given later. The list of a
+// read-only file lets no one write, and Wine could then not remove the new file should the run
+// fail, so that file is made read-only only once it is in place.
+int CreateReplacement(const std::string& path, const std::string& replaced) {
+  const std::wstring name = PathOf(replaced).native();
+  PACL list = nullptr;
+  PSECURITY_DESCRIPTOR security = nullptr;
+  const DWORD kept = GetFileAttributesW(name.c_str());
+  if (kept == INVALID_FILE_ATTRIBUTES || (kept & FILE_ATTRIBUTE_READONLY) != 0 ||
+      GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, &list, nullptr, &security) != ERROR_SUCCESS) {
+    return CreateNew(path, nullptr);
+  }
+  const std::unique_ptr<void, decltype(&LocalFree)> held(security, LocalFree);
+  for (DWORD index = 0; list != nullptr && index < list->AceCount; ++index) {
+    void* entry = nullptr;
+    if (GetAce(list, index, &entry) == 0) continue;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+    if (allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE) {
+      allowed->Mask &= ~DWORD{FILE_EXECUTE | GENERIC_EXECUTE};
+    }
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, security, FALSE};
+  return CreateNew(path, &attributes);
 }
 
 int CreateUnnamed(const std::string& /*folder*/) { return -EOPNOTSUPP; }
@@ -119,7 +159,8 @@ int Sync(int descriptor) {
   return FlushFileBuffers(HandleOf(descriptor)) != 0 ? 0 : ErrnoOf(GetLastError());
 }
 
-// The system writes a folder's entries through when it moves a file into it.
+// Windows has no call that puts a folder on the disk; Replace() moves a file with its entry written
+// through where it can.
 int SyncFolder(const std::string& /*folder*/) { return 0; }
 
 void SetBinary(int descriptor) { _setmode(descriptor, _O_BINARY); }
@@ -144,16 +185,43 @@ std::optional<FileStatus> StatusOf(int descriptor) {
                     static_cast<uint32_t>(status.st_mode), 0, 0};
 }
 
-// The system keeps only whether a file may be written.
-void TakeOver(int /*descriptor*/, const std::string& path, const FileStatus& replaced) {
-  std::error_code ignored;
-  fs::permissions(PathOf(path), static_cast<fs::perms>(replaced.mode) & fs::perms::mask, ignored);
-}
+// CreateReplacement() and Replace() give it what Windows keeps. A file that is read-only from the
+// start could not be removed should the run fail.
+void TakeOver(int /*descriptor*/, const std::string& /*path*/, const FileStatus& /*replaced*/) {}
 
+// ReplaceFileW keeps the replaced file's attributes and access control list. Wine's keeps neither,
+// and fails on a read-only file and on a name without its folder, so the names are made whole, and
+// the attributes given again.
 int Replace(const std::string& from, const std::string& to) {
-  std::error_code error;
-  fs::rename(PathOf(from), PathOf(to), error);
-  return error.value();
+  const auto whole = [](const std::string& name) {
+    std::error_code error;
+    fs::path path = fs::absolute(PathOf(name), error);
+    return error ? PathOf(name) : path;
+  };
+  const fs::path source = whole(from);
+  const fs::path target = whole(to);
+  const DWORD replaced = GetFileAttributesW(target.c_str());
+  constexpr DWORD kIgnoring = REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS;
+  // Without a backup, a ReplaceFileW that fails leaves `from` by its name, and `to` as it was or
+  // gone.
+  if (replaced == INVALID_FILE_ATTRIBUTES ||
+      ReplaceFileW(target.c_str(), source.c_str(), nullptr, kIgnoring, nullptr, nullptr) == 0) {
+    constexpr DWORD kMoving = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    if (MoveFileExW(source.c_str(), target.c_str(), kMoving) == 0) {
+      return ErrnoOf(GetLastError());
+    }
+  }
+  // Not whether it is archived: its contents are new.
+  constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD now = GetFileAttributesW(target.c_str());
+  if (replaced != INVALID_FILE_ATTRIBUTES && (replaced & kKept) != 0 &&
+      now != INVALID_FILE_ATTRIBUTES) {
+    constexpr DWORD kSettable =
+        FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
+    SetFileAttributesW(target.c_str(), (now & kSettable) | (replaced & kKept));
+  }
+  return 0;
 }
 
 Irreplaceable WhyIrreplaceable(const std::string& /*path*/) { return Irreplaceable::kNo; }

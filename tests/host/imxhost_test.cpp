@@ -133,6 +133,9 @@ class Ignoring {
 };
 #endif
 
+// The path of a UTF-8 name, whatever the system's code page.
+fs::path PathOf(const std::string& name) { return std::u8string(name.begin(), name.end()); }
+
 // Each test works in an empty folder of its own.
 class Imxhost : public testing::Test {
  protected:
@@ -156,7 +159,8 @@ class Imxhost : public testing::Test {
     std::string command = launcher + (fs::path("..") / "imxhost").string() + " " + arguments;
     if (arguments.find("2>") == std::string::npos) command += " 2>errors";
 #ifdef _WIN32
-    return std::system(command.c_str());
+    // In UTF-16, as the system passes it on: the ANSI code page holds few of the characters.
+    return _wsystem(PathOf(command).c_str());
 #else
     const int status = ExitStatus(std::system(Limited(command).c_str()));
     EXPECT_NE(status, kRanOn) << command << " ran on past " << kPatienceSeconds << " s";
@@ -174,9 +178,9 @@ class Imxhost : public testing::Test {
     EXPECT_EQ(std::ranges::count(line, '\n'), 1) << errors;
   }
 
-  static std::string Read(const char* name) {
+  static std::string Read(const std::string& name) {
     std::ostringstream contents;
-    contents << std::ifstream(name, std::ios::binary).rdbuf();
+    contents << std::ifstream(PathOf(name), std::ios::binary).rdbuf();
     return contents.str();
   }
 
@@ -187,8 +191,8 @@ class Imxhost : public testing::Test {
     return errors;
   }
 
-  static void Write(const char* name, const std::string& contents) {
-    std::ofstream(name, std::ios::binary) << contents;
+  static void Write(const std::string& name, const std::string& contents) {
+    std::ofstream(PathOf(name), std::ios::binary) << contents;
   }
 
   const fs::path folder = ProgramFolder() / "imxhost_test_files";
@@ -238,6 +242,25 @@ TEST_F(Imxhost, CutsPaddedAndUnpaddedFramesAtTheirHeaders) {
 
   const std::string picture = AsText(ReadFixture("every-code-525-30.expected.uyvy"));
   EXPECT_LE(LargestDifference(Read("decoded"), picture + picture + picture + picture), 2);
+}
+
+// Names in another script, for the input, the output and its folder, and in the messages, which
+// are UTF-8 in a file.
+TEST_F(Imxhost, TakesAndShowsNamesInAnyScript) {
+  Write("ключ.imx", PaddedFrame());
+  fs::create_directory(PathOf("папка"));
+  Write("папка/出力.raw", "precious");
+  ASSERT_TRUE(Run("decode ключ.imx папка/出力.raw")) << Read("errors");
+  EXPECT_EQ(fs::file_size(PathOf("папка/出力.raw")), kPicture525);
+  EXPECT_EQ(std::distance(fs::directory_iterator(PathOf("папка")), {}), 1);
+  ASSERT_TRUE(Run("encode --standard 525 --rate 30 папка/出力.raw 符号.imx")) << Read("errors");
+  EXPECT_EQ(fs::file_size(PathOf("符号.imx")), kFrame525At30);
+
+  ExpectFailure("decode 無い.imx out", "imxhost: cannot open 無い.imx: No such file or directory");
+  ExpectFailure("decode ключ.imx нет/出力.raw", "imxhost: cannot create нет/出力.raw: ");
+  ASSERT_TRUE(Run("demo 図 >report")) << Read("errors");
+  EXPECT_NE(Read("report").find("wrote    図"), std::string::npos) << Read("report");
+  EXPECT_EQ(fs::file_size(PathOf("図/bars.imx")), 253'952u);
 }
 
 // Under Windows the parser could take such a path for an option.
