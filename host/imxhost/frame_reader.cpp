@@ -16,14 +16,12 @@ std::string EndsAfter(uint64_t bytes, size_t frameBytes) {
 }  // namespace
 
 FrameReader::FrameReader(File& source, size_t bytes)
-    : file(source),
-      frameBytes(bytes),
-      mappable(source.RegularSize().has_value()),
-      offset(source.Position()) {}
+    : file(source), frameBytes(bytes), mappable(source.RegularSize().has_value()) {}
 
 bool FrameReader::Map(std::span<const uint8_t>& frame) {
   const std::optional<uint64_t> size = file.UncutSize();
   if (!size) return false;
+  const uint64_t offset = file.Position();
   const size_t count =
       *size > offset ? static_cast<size_t>(std::min<uint64_t>(frameBytes, *size - offset)) : 0;
   if (count == 0) {
@@ -31,9 +29,8 @@ bool FrameReader::Map(std::span<const uint8_t>& frame) {
     return true;
   }
   if (!mapping.Map(file.Descriptor(), offset, count)) return false;
-  offset += count;
-  // As a read would have moved it, for whoever reads the descriptor next.
-  file.Seek(offset);
+  // As a read would have moved it, for the frames after and whoever reads the descriptor next.
+  file.Seek(offset + count);
   frame = mapping.View();
   return true;
 }
@@ -41,15 +38,11 @@ bool FrameReader::Map(std::span<const uint8_t>& frame) {
 std::span<const uint8_t> FrameReader::Next() {
   mapping.Unmap();
   std::span<const uint8_t> frame;
-  if (mappable && !Map(frame)) {
-    // Read from where the mapping stopped.
-    mappable = false;
-    file.Seek(offset);
-  }
+  // Read, from where the mapping stopped, once the system will not map.
+  if (mappable && !Map(frame)) mappable = false;
   if (!mappable) {
     copy.resize(frameBytes);
     frame = {copy.data(), file.Read(copy)};
-    offset += frame.size();
   }
   handed = frame.size();
   return frame;

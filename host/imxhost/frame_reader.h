@@ -36,8 +36,7 @@ class FrameReader {
   std::vector<uint8_t> copy;
   GuardedMapping mapping;
   bool mappable;
-  uint64_t offset;    // of the next frame
-  size_t handed = 0;  // of the frame handed out last
+  size_t handed = 0;  // bytes of the frame handed out last
 };
 
 }  // namespace imx

@@ -77,18 +77,16 @@ OutputFile::OutputFile(const std::string& path) : name(ShownName(path, Direction
   if (path.empty()) {
     throw std::runtime_error("the output has no name; give a file, or - for standard output");
   }
-  std::optional<int> named = NamedDescriptor(path, Direction::kOut);
-  const fs::path followed = named ? fs::path() : FollowLinks(system::PathOf(path));
-  // A link may lead to the name of a descriptor, which a shell would write.
-  if (!named) named = NamedDescriptor(system::NameOf(followed), Direction::kOut);
-  if (named) {
+  // "-", the name of a descriptor, or a link that leads to one, which a shell would write.
+  const std::string found = path == "-" ? path : system::NameOf(FollowLinks(system::PathOf(path)));
+  if (const std::optional<int> named = NamedDescriptor(found, Direction::kOut)) {
     system::SetBinary(*named);
     file.emplace(*named, name, File::Closing::kNever);
     return;
   }
+  folder = system::NameOf(FolderOf(system::PathOf(found)));
   // Opened as it stands, neither made nor emptied, to learn what it is and whether it may be
   // written.
-  const std::string found = system::NameOf(followed);
   const int descriptor = system::Open(found, system::Opening::kWrite);
   if (descriptor < 0 && descriptor != -ENOENT) FailToAccess("create", name, -descriptor);
   std::optional<system::FileStatus> replaced;
@@ -101,9 +99,9 @@ OutputFile::OutputFile(const std::string& path) : name(ShownName(path, Direction
       file.emplace(std::move(opened));
       return;
     }
-    if (const system::Irreplaceable why = system::WhyIrreplaceable(found);
+    if (const system::Irreplaceable why = system::WhyIrreplaceable(found, folder);
         why != system::Irreplaceable::kNo) {
-      FailIrreplaceable(name, why, system::NameOf(FolderOf(followed)));
+      FailIrreplaceable(name, why, folder);
     }
   }
   target = found;
@@ -139,7 +137,6 @@ void OutputFile::Commit() {
     SetFileToRemove({});
   }
   committed = true;
-  const std::string folder = system::NameOf(FolderOf(system::PathOf(target)));
   // Some file systems have no such call, and keep their folders otherwise.
   if (const int error = system::SyncFolder(folder); error != 0 && error != EINVAL) {
     throw std::runtime_error("the new output is in the place of " + name +
@@ -154,15 +151,14 @@ std::string OutputFile::Kept() const {
 }
 
 void OutputFile::CreateBeside(const std::optional<system::FileStatus>& replaced) {
-  const fs::path folder = FolderOf(system::PathOf(target));
   const Uninterrupted held;
-  const Part made = CreatePart(folder, replaced ? target : "");
+  const Part made = CreatePart(system::PathOf(folder), replaced ? target : "");
   if (made.descriptor < 0) {
     if (!replaced) FailToAccess("create", name, made.error);
     throw std::runtime_error("cannot replace " + name +
                              ": imxhost writes the new output beside it, and cannot create a file "
                              "in " +
-                             system::NameOf(folder) + ": " + system::ReasonOf(made.error));
+                             folder + ": " + system::ReasonOf(made.error));
   }
   part = made.name;
   unnamed = part.empty();
@@ -172,16 +168,15 @@ void OutputFile::CreateBeside(const std::optional<system::FileStatus>& replaced)
 }
 
 void OutputFile::NameBeside() {
-  const fs::path folder = FolderOf(system::PathOf(target));
   const Uninterrupted held;
   const int descriptor = file->Descriptor();
-  const Part named = MakeNamed(folder, [&](const std::string& candidate) {
+  const Part named = MakeNamed(system::PathOf(folder), [&](const std::string& candidate) {
     const int error = system::NameUnnamed(descriptor, candidate);
     return error == 0 ? descriptor : -error;
   });
   if (named.descriptor < 0) {
-    throw std::runtime_error("cannot name the new output of " + name + " in " +
-                             system::NameOf(folder) + ": " + system::ReasonOf(named.error));
+    throw std::runtime_error("cannot name the new output of " + name + " in " + folder + ": " +
+                             system::ReasonOf(named.error));
   }
   part = named.name;
   SetFileToRemove(part);

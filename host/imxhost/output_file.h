@@ -36,6 +36,7 @@ class OutputFile {
 
   std::string name;
   std::string target;  // what is replaced at Commit(); empty where nothing is
+  std::string folder;  // that holds it
   bool existed = false;
   bool committed = false;
   std::string part;      // the file beside it; empty where the file is written in place or unnamed

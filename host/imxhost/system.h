@@ -80,7 +80,8 @@ enum class Irreplaceable {
   kMountPoint,            // a file is mounted on it
 };
 
-Irreplaceable WhyIrreplaceable(const std::string& path);
+// Of the file at `path`, in `folder`.
+Irreplaceable WhyIrreplaceable(const std::string& path, const std::string& folder);
 int Remove(const std::string& path);
 
 // What tells a file on disk from every other, whatever its name.

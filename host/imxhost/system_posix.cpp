@@ -190,9 +190,7 @@ int Replace(const std::string& from, const std::string& to) {
   return ZeroOr(rename(from.c_str(), to.c_str()));
 }
 
-Irreplaceable WhyIrreplaceable(const std::string& path) {
-  const fs::path parent = fs::path(path).parent_path();
-  const std::string folder = parent.empty() ? "." : parent.string();
+Irreplaceable WhyIrreplaceable(const std::string& path, const std::string& folder) {
   struct stat file {};
   struct stat holder {};
   if (lstat(path.c_str(), &file) != 0 || stat(folder.c_str(), &holder) != 0) {

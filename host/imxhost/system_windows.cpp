@@ -224,7 +224,9 @@ int Replace(const std::string& from, const std::string& to) {
   return 0;
 }
 
-Irreplaceable WhyIrreplaceable(const std::string& /*path*/) { return Irreplaceable::kNo; }
+Irreplaceable WhyIrreplaceable(const std::string& /*path*/, const std::string& /*folder*/) {
+  return Irreplaceable::kNo;
+}
 
 int Remove(const std::string& path) {
   std::error_code error;
