@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/imxhost/file_identity.h"
 #include "host/imxhost/frame_reader.h"
 #include "host/imxhost/frame_splitter.h"
 #include "host/imxhost/output_file.h"
@@ -59,12 +58,11 @@ void ForEachFrame(Console& console, OutputFile& output, auto step) {
   }
 }
 
-File OpenInput(const Job& job) {
-  // Before the input takes the lowest free descriptor, which a name of OUT may mean.
-  NamedDescriptor(job.output, Direction::kOut);
+// Once the output's name was looked up, so that the input cannot take the lowest free descriptor,
+// which the name may lead to.
+File OpenInput(const Job& job, const OutputFile& output) {
   File input(job.input, File::Access::kRead);
-  if (AreOneFile(input, job.output))
-    throw std::runtime_error("the output would overwrite the input");
+  if (output.Overwrites(input)) throw std::runtime_error("the output would overwrite the input");
   return input;
 }
 
@@ -120,10 +118,11 @@ void ListFormats(const Session& session) {
 }
 
 void Encode(Session& session, const Job& job, Console& console) {
-  File input = OpenInput(job);
+  OutputFile output(job.output);
+  File input = OpenInput(job, output);
   const CompInfo_t& format = session.Format(job.raster.signalStandard, job.megabitsPerSecond);
   RequireConfigured(session.ConfigureEncode(job.raster, format));
-  OutputFile output(job.output);
+  output.Open();
 
   FrameReader pictures(input, session.InputBytes());
   std::vector<uint8_t> frame(session.OutputBytes());
@@ -139,7 +138,8 @@ void Encode(Session& session, const Job& job, Console& console) {
 }
 
 void Decode(Session& session, const Job& job, Console& console) {
-  File input = OpenInput(job);
+  OutputFile output(job.output);
+  File input = OpenInput(job, output);
   // That of the frame the splitter handed out last, found from its header.
   const CompInfo_t* framed = nullptr;
   size_t largestStored = 0;
@@ -153,7 +153,7 @@ void Decode(Session& session, const Job& job, Console& console) {
         return framed->frameSize;
       },
       largestStored);
-  OutputFile output(job.output);
+  output.Open();
 
   const CompInfo_t* configured = nullptr;
   std::vector<uint8_t> picture;

@@ -2,27 +2,16 @@
 
 #include <optional>
 
-#include "host/imxhost/standard_streams.h"
 #include "host/imxhost/system.h"
 
 namespace imx {
-namespace {
 
-using system::FileIdentity;
-
-bool AreOneFile(const std::optional<FileIdentity>& first,
-                const std::optional<FileIdentity>& second) {
-  return first && second && first->index == second->index && first->size == second->size &&
-         first->changed == second->changed &&
-         (!first->volume || !second->volume || first->volume == second->volume);
-}
-
-}  // namespace
-
-bool AreOneFile(const File& input, const std::string& output) {
-  const std::optional<int> named = NamedDescriptor(output, Direction::kOut);
-  return AreOneFile(system::IdentityOf(input.Descriptor()),
-                    named ? system::IdentityOf(*named) : system::IdentityAt(output));
+bool AreOneFile(int first, int second) {
+  const std::optional<system::FileIdentity> one = system::IdentityOf(first);
+  const std::optional<system::FileIdentity> other = system::IdentityOf(second);
+  return one && other && one->index == other->index && one->size == other->size &&
+         one->changed == other->changed &&
+         (!one->volume || !other->volume || one->volume == other->volume);
 }
 
 }  // namespace imx

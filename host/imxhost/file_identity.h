@@ -1,13 +1,9 @@
-// Whether an output is the file that an input reads.
+// Whether two descriptors hold one file.
 #pragma once
-
-#include <string>
-
-#include "host/imxhost/file.h"
 
 namespace imx {
 
-// Whether writing to `output` would destroy the file that `input` reads.
-bool AreOneFile(const File& input, const std::string& output);
+// Whether writing through one would change what the other reads: both hold one file on disk.
+bool AreOneFile(int first, int second);
 
 }  // namespace imx

@@ -10,7 +10,6 @@
 
 #include "host/imxhost/file_identity.h"
 #include "host/imxhost/interruption.h"
-#include "host/imxhost/links.h"
 #include "host/imxhost/standard_streams.h"
 
 namespace imx {
@@ -71,41 +70,88 @@ Part CreatePart(const fs::path& folder, const std::string& replaced) {
                            " writes it in place");
 }
 
+// The folder that holds `path`, which is "." for a bare name.
+fs::path FolderOf(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : system::PathOf(".");
+}
+
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : name(ShownName(path, Direction::kOut)) {
-  if (path.empty()) {
+OutputFile::OutputFile(const std::string& path)
+    : given(path),
+      name(ShownName(path, Direction::kOut)),
+      stream(NamedDescriptor(path, Direction::kOut)) {
+  if (stream || path.empty()) return;
+  const int descriptor = system::Find(path);
+  if (descriptor >= 0) {
+    found.emplace(descriptor, name);
+  } else {
+    notFound = -descriptor;
+  }
+}
+
+bool OutputFile::Overwrites(const File& input) const {
+  if (stream) return AreOneFile(input.Descriptor(), *stream);
+  return found && AreOneFile(input.Descriptor(), found->Descriptor());
+}
+
+void OutputFile::Open() {
+  if (given.empty()) {
     throw std::runtime_error("the output has no name; give a file, or - for standard output");
   }
-  // "-", the name of a descriptor, or a link that leads to one, which a shell would write.
-  const std::string found = path == "-" ? path : system::NameOf(FollowLinks(system::PathOf(path)));
-  if (const std::optional<int> named = NamedDescriptor(found, Direction::kOut)) {
-    system::SetBinary(*named);
-    file.emplace(*named, name, File::Closing::kNever);
+  if (stream) {
+    system::SetBinary(*stream);
+    file.emplace(*stream, name, File::Closing::kNever);
     return;
   }
-  folder = system::NameOf(FolderOf(system::PathOf(found)));
+  if (found) {
+    OpenFound(found->Descriptor());
+    found.reset();  // Windows replaces no file that is open
+    return;
+  }
+  if (notFound != ENOENT) FailToAccess("create", name, notFound);
+  // Refused as a copy refuses it: what a link that leads nowhere would make is not the user's to
+  // choose.
+  if (system::IsLink(given)) {
+    throw std::runtime_error("cannot create " + name + ": it is a link that leads to no file");
+  }
+  target = given;
+  folder = system::NameOf(FolderOf(system::PathOf(given)));
+  CreateBeside(std::nullopt);
+}
+
+void OutputFile::OpenFound(int holder) {
   // Opened as it stands, neither made nor emptied, to learn what it is and whether it may be
   // written.
-  const int descriptor = system::Open(found, system::Opening::kWrite);
-  if (descriptor < 0 && descriptor != -ENOENT) FailToAccess("create", name, -descriptor);
-  std::optional<system::FileStatus> replaced;
-  if (descriptor >= 0) {
-    File opened(descriptor, name);
-    replaced = system::StatusOf(descriptor);
-    if (!replaced) FailToAccess("create", name, errno);
-    if (!replaced->regular) {
-      // Such as a device or a pipe, written as it goes.
-      file.emplace(std::move(opened));
+  const int descriptor = system::OpenFound(holder, system::Opening::kWrite);
+  if (descriptor < 0) FailToAccess("create", name, -descriptor);
+  File opened(descriptor, name);
+  const std::optional<system::FileStatus> replaced = system::StatusOf(opened.Descriptor());
+  if (!replaced) FailToAccess("create", name, errno);
+  if (!replaced->regular) {
+    // Such as a device or a pipe, written as it goes.
+    file.emplace(std::move(opened));
+    return;
+  }
+  if (system::IsLink(given)) {
+    const std::optional<std::string> where = system::NameOfOpen(opened.Descriptor());
+    if (!where) {
+      // A file that was removed, which nothing can take the place of: written from its start.
+      const int emptied = system::OpenFound(holder, system::Opening::kCreate);
+      if (emptied < 0) FailToAccess("create", name, -emptied);
+      file.emplace(emptied, name);
       return;
     }
-    if (const system::Irreplaceable why = system::WhyIrreplaceable(found, folder);
-        why != system::Irreplaceable::kNo) {
-      FailIrreplaceable(name, why, folder);
-    }
+    target = *where;
+  } else {
+    target = given;
   }
-  target = found;
-  existed = replaced.has_value();
+  folder = system::NameOf(FolderOf(system::PathOf(target)));
+  if (const system::Irreplaceable why = system::WhyIrreplaceable(target, folder);
+      why != system::Irreplaceable::kNo) {
+    FailIrreplaceable(name, why, folder);
+  }
+  existed = true;
   CreateBeside(replaced);
 }
 

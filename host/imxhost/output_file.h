@@ -11,18 +11,24 @@
 namespace imx {
 
 // A regular file, or one not yet there, is written beside itself and takes its place at Commit(),
-// on the disk, so that a run that fails leaves it as it was; a link stays, and what it leads to is
-// written. A descriptor, by "-" or a name such as /dev/stdout, and other files, such as devices,
-// are written as the frames are done.
+// on the disk, so that a run that fails leaves it as it was; a link stays, and what the system
+// finds through it is replaced. A descriptor, by "-" or a name such as /dev/stdout, and other
+// files, such as devices, pipes and files that were removed, are written as the frames are done.
 class OutputFile {
  public:
-  // Throws, before anything is written, where the file could not be replaced.
+  // Finds what `path` leads to before the input is opened, so that the input cannot take a
+  // descriptor that the name leads to. Throws for a name of a descriptor that is not open.
   explicit OutputFile(const std::string& path);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   // Removes what was written beside the file, unless it was committed.
   ~OutputFile();
 
+  // Whether writing the output would destroy the file that `input` reads.
+  bool Overwrites(const File& input) const;
+  // Opens it, or makes the file that will take its place. Throws, before anything is written,
+  // where it cannot be written or replaced.
+  void Open();
   void Write(std::span<const uint8_t> bytes) { file->Write(bytes); }
   void Commit();
   // What a failure leaves of the file, where it is to be replaced: "NAME is as it was", or "NAME
@@ -30,13 +36,19 @@ class OutputFile {
   std::string Kept() const;
 
  private:
+  // Of a name that leads to a file, which `holder` holds without access.
+  void OpenFound(int holder);
   void CreateBeside(const std::optional<system::FileStatus>& replaced);
   // Gives the file made without a name one beside its target.
   void NameBeside();
 
-  std::string name;
-  std::string target;  // what is replaced at Commit(); empty where nothing is
-  std::string folder;  // that holds it
+  std::string given;
+  std::string name;           // as messages show it
+  std::optional<int> stream;  // the descriptor that the name means
+  std::optional<File> found;  // what the system found by the name
+  int notFound = 0;           // else why not
+  std::string target;         // what is replaced at Commit(); empty where nothing is
+  std::string folder;         // that holds it
   bool existed = false;
   bool committed = false;
   std::string part;      // the file beside it; empty where the file is written in place or unnamed

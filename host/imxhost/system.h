@@ -48,10 +48,24 @@ int Sync(int descriptor);
 int SyncFolder(const std::string& folder);
 void SetBinary(int descriptor);
 
-// The descriptor that a name means to a shell: /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N
-// and /proc/self/fd/N, in whatever folder links lead to them. None for any other name, and under
-// Windows, where these are names of files like any other.
+// The descriptor that a name means to a shell: /dev/stdin, /dev/stdout, /dev/stderr, and N in the
+// folders of this process's descriptors, /dev/fd, /proc/self/fd and those of its threads, in
+// whatever folder the system finds the name. None for any other name, and under Windows, where
+// these are names of files like any other.
 std::optional<int> DescriptorNamed(const std::string& path);
+
+// What a name leads to, as the system follows its links under its own rules: a descriptor that
+// holds the file without reading or writing it, or the negated reason, -ENOENT where nothing is
+// there.
+int Find(const std::string& path);
+// Opens the file that a descriptor of Find() holds, for writing as `opening` says: kWrite, or
+// kCreate to empty it.
+int OpenFound(int found, Opening opening);
+// The name by which the system reaches the open file, once it is seen to lead to that very file;
+// none for one that has no name, such as a file that was removed, a pipe or a socket.
+std::optional<std::string> NameOfOpen(int descriptor);
+// Whether the name is a symbolic link itself, which is not followed.
+bool IsLink(const std::string& path);
 
 bool IsOpen(int descriptor);
 // On a standard descriptor that is closed.
@@ -94,9 +108,5 @@ struct FileIdentity {
 
 // None for what is not a file on disk, such as a pipe or a device.
 std::optional<FileIdentity> IdentityOf(int descriptor);
-std::optional<FileIdentity> IdentityAt(const std::string& path);
-
-// The target of a symbolic link, as the link holds it; none for what is not a link.
-std::optional<std::filesystem::path> LinkTarget(const std::filesystem::path& path);
 
 }  // namespace imx::system

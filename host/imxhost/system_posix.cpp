@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <string_view>
 
@@ -130,16 +132,20 @@ int SyncFolder(const std::string& folder) {
 
 void SetBinary(int /*descriptor*/) {}
 
-// The folder is found as the shell's open would find it, through links; the name in it is not
-// followed, since /dev/stdout and the like are links to what the descriptor holds, which may have
-// no name or one that is not the file's.
+// The folder is found by the system, and asked where it lies; the name in it is not followed,
+// since /dev/stdout and the like lead to what the descriptor holds, which may have no name or one
+// that is not the file's.
 std::optional<int> DescriptorNamed(const std::string& path) {
   const fs::path named(path);
   if (!named.has_filename()) return std::nullopt;
-  std::error_code error;
-  const fs::path folder = fs::weakly_canonical(fs::absolute(named, error).parent_path(), error);
-  if (error) return std::nullopt;
   const std::string name = named.filename().string();
+  const fs::path parent = named.has_parent_path() ? named.parent_path() : fs::path(".");
+  const int opened = open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (opened < 0) return std::nullopt;
+  const std::optional<std::string> where = NameOfOpen(opened);
+  close(opened);
+  if (!where) return std::nullopt;
+  const fs::path folder = *where;
   if (folder == "/dev") {
     constexpr std::string_view kStreams[] = {"stdin", "stdout", "stderr"};
     for (int stream = 0; stream < 3; ++stream) {
@@ -148,12 +154,44 @@ std::optional<int> DescriptorNamed(const std::string& path) {
     return std::nullopt;
   }
   // /dev/fd leads to /proc/self/fd, and that to the folder of this process; /proc/thread-self/fd
-  // to that of this thread, in /proc/PID/task/TID.
+  // to that of this thread, in /proc/PID/task/TID, which the system finds only for a thread of
+  // this process.
   const fs::path process = "/proc/" + std::to_string(getpid());
-  const bool ofThread = folder.parent_path().parent_path() == process / "task" &&
-                        Number(folder.parent_path().filename().string()).has_value();
-  const bool descriptors = folder == "/dev/fd" || folder == process / "fd" || ofThread;
-  return descriptors && folder.filename() == "fd" ? Number(name) : std::nullopt;
+  const fs::path holder = folder.parent_path();
+  const bool ofThread = holder.parent_path() == process / "task";
+  const bool descriptors = folder.filename() == "fd" && (holder == process || ofThread);
+  return descriptors ? Number(name) : std::nullopt;
+}
+
+int Find(const std::string& path) { return DescriptorOr(open(path.c_str(), O_PATH | O_CLOEXEC)); }
+
+// Through the descriptor's entry in /proc, which leads to the very file that it holds.
+int OpenFound(int found, Opening opening) {
+  return Open("/proc/self/fd/" + std::to_string(found), opening);
+}
+
+std::optional<std::string> NameOfOpen(int descriptor) {
+  const std::string entry = "/proc/self/fd/" + std::to_string(descriptor);
+  std::array<char, PATH_MAX> name{};
+  const ssize_t length = readlink(entry.c_str(), name.data(), name.size());
+  // Such as "pipe:[1234]", or a name cut short.
+  if (length <= 0 || static_cast<size_t>(length) == name.size() || name[0] != '/') {
+    return std::nullopt;
+  }
+  const std::string found(name.data(), static_cast<size_t>(length));
+  // A file that was removed is shown by its last name and " (deleted)", which another may have.
+  struct stat held {};
+  struct stat reached {};
+  if (fstat(descriptor, &held) != 0 || stat(found.c_str(), &reached) != 0 ||
+      held.st_dev != reached.st_dev || held.st_ino != reached.st_ino) {
+    return std::nullopt;
+  }
+  return found;
+}
+
+bool IsLink(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 bool IsOpen(int descriptor) { return fcntl(descriptor, F_GETFD) != -1 || errno != EBADF; }
@@ -213,18 +251,6 @@ int Remove(const std::string& path) { return ZeroOr(unlink(path.c_str())); }
 std::optional<FileIdentity> IdentityOf(int descriptor) {
   struct stat status {};
   return fstat(descriptor, &status) == 0 ? DiskFileOf(status) : std::nullopt;
-}
-
-std::optional<FileIdentity> IdentityAt(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 ? DiskFileOf(status) : std::nullopt;
-}
-
-std::optional<fs::path> LinkTarget(const fs::path& path) {
-  std::error_code error;
-  if (!is_symlink(fs::symlink_status(path, error))) return std::nullopt;
-  fs::path target = fs::read_symlink(path, error);
-  return error ? std::nullopt : std::optional(std::move(target));
 }
 
 }  // namespace imx::system

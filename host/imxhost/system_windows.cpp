@@ -167,6 +167,33 @@ void SetBinary(int descriptor) { _setmode(descriptor, _O_BINARY); }
 
 std::optional<int> DescriptorNamed(const std::string& /*path*/) { return std::nullopt; }
 
+int Find(const std::string& path) {
+  const HANDLE handle = CreateFileW(PathOf(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return -ErrnoOf(GetLastError());
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (descriptor < 0) CloseHandle(handle);
+  return DescriptorOr(descriptor);
+}
+
+int OpenFound(int found, Opening opening) {
+  const std::optional<std::string> name = NameOfOpen(found);
+  return name ? Open(*name, opening) : -ENOENT;
+}
+
+std::optional<std::string> NameOfOpen(int descriptor) {
+  std::array<wchar_t, 32768> name{};
+  const DWORD length = GetFinalPathNameByHandleW(HandleOf(descriptor), name.data(),
+                                                 static_cast<DWORD>(name.size()), 0);
+  if (length == 0 || length >= name.size()) return std::nullopt;
+  return NameOf(fs::path(std::wstring(name.data(), length)));
+}
+
+bool IsLink(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(PathOf(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 bool IsOpen(int descriptor) { return _get_osfhandle(descriptor) >= 0; }
 
 void OpenNullDevice(int descriptor) {
@@ -235,58 +262,5 @@ int Remove(const std::string& path) {
 }
 
 std::optional<FileIdentity> IdentityOf(int descriptor) { return DiskFileOf(HandleOf(descriptor)); }
-
-std::optional<FileIdentity> IdentityAt(const std::string& path) {
-  const HANDLE handle = CreateFileW(PathOf(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  const std::optional<FileIdentity> identity = DiskFileOf(handle);
-  CloseHandle(handle);
-  return identity;
-}
-
-// ISO C++'s file system library of this compiler sees no links under Windows.
-std::optional<fs::path> LinkTarget(const fs::path& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    return std::nullopt;
-  }
-  const HANDLE handle =
-      CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  // The reparse data of a symbolic link: its tag, then the offsets and lengths in bytes of two
-  // names, flags, and the names; the printed name is the one without the system's prefix.
-  constexpr DWORD kGetReparsePoint = 0x900A8;
-  constexpr uint32_t kSymbolicLink = 0xA000000C;
-  constexpr uint32_t kRelative = 1;
-  constexpr size_t kNames = 20;
-  std::array<uint8_t, 16 * 1024> data{};
-  DWORD count = 0;
-  const BOOL read = DeviceIoControl(handle, kGetReparsePoint, nullptr, 0, data.data(),
-                                    static_cast<DWORD>(data.size()), &count, nullptr);
-  CloseHandle(handle);
-  const auto field = [&]<class Value>(Value, size_t at) {
-    Value value;
-    std::memcpy(&value, &data[at], sizeof value);
-    return value;
-  };
-  if (read == 0 || count < kNames || field(uint32_t{}, 0) != kSymbolicLink) return std::nullopt;
-  const size_t end = count;
-  const auto name = [&](size_t at) {  // of the offset and length of a name
-    const size_t start = std::min<size_t>(kNames + field(uint16_t{}, at), end);
-    std::wstring text(std::min<size_t>(field(uint16_t{}, at + 2), end - start) / sizeof(wchar_t),
-                      L'\0');
-    std::memcpy(text.data(), &data[start], text.size() * sizeof(wchar_t));
-    return text;
-  };
-  const std::wstring printed = name(12);
-  if (!printed.empty()) return fs::path(printed);
-  // The system's name of an absolute target starts with \??\.
-  const std::wstring substitute = name(8);
-  const bool prefixed =
-      (field(uint32_t{}, 16) & kRelative) == 0 && substitute.starts_with(L"\\??\\");
-  return fs::path(prefixed ? substitute.substr(4) : substitute);
-}
 
 }  // namespace imx::system

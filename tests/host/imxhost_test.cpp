@@ -567,13 +567,13 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        wrote(frame, precious + picture)},
       {"standard output as /proc/self/fd/1", "decode in /proc/self/fd/1 >>out", frame, 0, "",
        wrote(frame, precious + picture)},
-      // A link that leads nowhere yet stays, and its target is made.
-      {"a link that leads nowhere yet is made",
+      // What a link that leads nowhere would make is not the run's to choose.
+      {"a link that leads nowhere is refused",
        "decode in out",
        frame,
-       0,
-       "",
-       {{"in", frame}, {"out", "-> target"}, {"target", picture}},
+       1,
+       "imxhost: cannot create out: it is a link that leads to no file\n",
+       {{"in", frame}, {"out", "-> target"}},
        [] {
          fs::remove("out");
          fs::create_symlink("target", "out");
@@ -656,6 +656,28 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        .message = "",
        .after = kept(frame),
        .shell = "exec 3>gone; rm gone; "},
+      // Another process's descriptor is what the system opens by its name: here a file that was
+      // removed, which is written in place, since nothing can take its place.
+      {.name = "another process's deleted file as /proc/PID/fd/3",
+       .command = "decode in /proc/$$/fd/3 2>errors; ended=$?; wc -c </proc/$$/fd/3 >size; "
+                  "exit $ended",
+       .input = frame,
+       .status = 0,
+       .message = "",
+       .after = {{"in", frame}, {"out", precious}, {"size", std::to_string(picture.size()) + "\n"}},
+       .shell = "exec 3>gone; rm gone; "},
+      {"a thread that this process does not have", "decode in /proc/self/task/999999999/fd/1",
+       frame, 1,
+       "imxhost: cannot create /proc/self/task/999999999/fd/1: No such file or directory\n",
+       kept(frame)},
+      // The link leads to a descriptor that is closed, whichever the input takes.
+      {"a link to a closed descriptor's name",
+       "decode in l3 3>&-",
+       frame,
+       1,
+       "imxhost: cannot create l3: it is a link that leads to no file\n",
+       {{"in", frame}, {"out", precious}, {"l3", "-> /dev/fd/3"}},
+       [] { fs::create_symlink("/dev/fd/3", "l3"); }},
       {"a link to /dev/stdout",
        "decode in link | cat >out",
        frame,
@@ -1205,6 +1227,36 @@ TEST_F(Imxhost, ReplacesAFileThroughALinkToIt) {
   EXPECT_EQ(fs::file_size("file"), kPicture525);
   EXPECT_EQ(fs::status("file").permissions(), kPermissions);
   EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 4);
+}
+
+// Where the system will not follow a link, as another user's in a sticky folder that all may write,
+// the run gets the system's reason, and the file that the link leads to is kept.
+TEST_F(Imxhost, RefusesALinkThatTheSystemWillNotFollow) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs another user's link";
+  if (Read("/proc/sys/fs/protected_symlinks") != "1\n") {
+    GTEST_SKIP() << "this system follows such links";
+  }
+  Write("in", PaddedFrame());
+  Write("victim", "precious");
+  fs::create_directory("shared");
+  ASSERT_EQ(chmod("shared", 01777), 0);
+  fs::create_symlink(fs::current_path() / "victim", "shared/link");
+  ASSERT_EQ(lchown("shared/link", 65534, 65534), 0);
+  ExpectFailure("decode in shared/link", "imxhost: cannot create shared/link: Permission denied\n");
+  EXPECT_EQ(Read("victim"), "precious");
+}
+
+// The name of another process's descriptor leads where the system takes it: here into a pipe, which
+// has no name that could be followed.
+TEST_F(Imxhost, WritesThroughADescriptorOfAnotherProcess) {
+  Write("in", PaddedFrame());
+  ASSERT_TRUE(Run("decode in picture"));
+  const std::string self = (fs::path("..") / "imxhost").string();
+  const std::string script =
+      "sh -c '\"$0\" decode in /proc/$$/fd/1 2>errors; echo $? >status' " + self + " | cat >out";
+  EXPECT_EQ(ExitStatus(std::system(Limited(script).c_str())), 0);
+  EXPECT_EQ(Read("status"), "0\n") << Read("errors");
+  EXPECT_TRUE(Read("out") == Read("picture"));
 }
 
 // A regular file as standard input is read from where another program left it, as a pipe would be,
