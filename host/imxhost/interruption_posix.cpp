@@ -10,7 +10,19 @@
 namespace imx {
 namespace {
 
-constexpr std::array kInterruptions{SIGINT, SIGTERM, SIGHUP};
+// Each signal that ends a process unless it is caught, and that can be caught, but for SIGPIPE and
+// SIGXFSZ, which the program ignores so that they fail a write. Some are sent by a fault of the
+// process itself, but any may be sent by another.
+constexpr std::array kEnding{
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
+    SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 // The path that the handler removes, published whole: the handler sees it or nothing. A path of
 // PATH_MAX bytes and more is refused by the system, so one that fits is all that can be made.
@@ -18,15 +30,9 @@ std::array<char, 4096> pathToRemove{};
 std::atomic<const char*> fileToRemove = nullptr;
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
+sigset_t caught;  // the signals that the handler was given
 int heldOff = 0;  // how deep the Uninterrupted in the program are
 sigset_t beforeHeldOff;
-
-sigset_t Interruptions() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signal : kInterruptions) sigaddset(&set, signal);
-  return set;
-}
 
 // The signal is held off until the handler returns, and then ends the program, the handler having
 // been reset on entry.
@@ -35,25 +41,33 @@ void OnInterruption(int signal) {
   raise(signal);
 }
 
+// Takes `signal` over unless the program started with it ignored, as under nohup, or with a
+// handler of its own, such as a sanitizer's.
+void Catch(int signal, struct sigaction& action) {
+  struct sigaction before {};
+  if (sigaction(signal, nullptr, &before) != 0 || before.sa_handler != SIG_DFL) return;
+  if (sigaction(signal, &action, nullptr) == 0) sigaddset(&caught, signal);
+}
+
 }  // namespace
 
 void RemoveFilesOnInterruption() {
+  sigset_t all;
+  sigemptyset(&all);
+  for (const int signal : kEnding) sigaddset(&all, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&all, signal);
   struct sigaction action {};
   action.sa_handler = OnInterruption;
-  action.sa_mask = Interruptions();  // one handler at a time
+  action.sa_mask = all;  // one handler at a time
   action.sa_flags = SA_RESETHAND;
-  for (const int signal : kInterruptions) {
-    struct sigaction before {};
-    // An interruption that was ignored when the program started, as under nohup, stays ignored.
-    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
-  }
+  sigemptyset(&caught);
+  for (const int signal : kEnding) Catch(signal, action);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Catch(signal, action);
 }
 
 Uninterrupted::Uninterrupted() {
   if (heldOff++ > 0) return;
-  const sigset_t set = Interruptions();
-  sigprocmask(SIG_BLOCK, &set, &beforeHeldOff);
+  sigprocmask(SIG_BLOCK, &caught, &beforeHeldOff);
 }
 
 Uninterrupted::~Uninterrupted() {
