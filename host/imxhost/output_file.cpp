@@ -59,6 +59,11 @@ Part CreatePart(const fs::path& folder, const std::string& replaced) {
   });
 }
 
+// How a file that may be written, but not replaced, can be written all the same.
+std::string InPlace(const std::string& name) {
+  return "; imxhost ... - > " + name + " writes it in place";
+}
+
 // Why a file that may be written cannot be replaced, and how it can be written all the same.
 [[noreturn]] void FailIrreplaceable(const std::string& name, system::Irreplaceable why,
                                     const std::string& folder) {
@@ -66,8 +71,7 @@ Part CreatePart(const fs::path& folder, const std::string& replaced) {
       why == system::Irreplaceable::kMountPoint
           ? "a file is mounted on it"
           : "it is another user's, and only they or the owner of " + folder + " may replace it";
-  throw std::runtime_error("cannot replace " + name + ": " + reason + "; imxhost ... - > " + name +
-                           " writes it in place");
+  throw std::runtime_error("cannot replace " + name + ": " + reason + InPlace(name));
 }
 
 // The folder that holds `path`, which is "." for a bare name.
@@ -201,10 +205,11 @@ void OutputFile::CreateBeside(const std::optional<system::FileStatus>& replaced)
   const Part made = CreatePart(system::PathOf(folder), replaced ? target : "");
   if (made.descriptor < 0) {
     if (!replaced) FailToAccess("create", name, made.error);
+    // OUT itself may be written.
     throw std::runtime_error("cannot replace " + name +
                              ": imxhost writes the new output beside it, and cannot create a file "
                              "in " +
-                             folder + ": " + system::ReasonOf(made.error));
+                             folder + ": " + system::ReasonOf(made.error) + InPlace(name));
   }
   part = made.name;
   unnamed = part.empty();
