@@ -23,6 +23,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -628,7 +629,7 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        frame,
        1,
        "cannot replace locked/out: imxhost writes the new output beside it, and cannot create a "
-       "file in locked: Permission denied",
+       "file in locked: Permission denied; imxhost ... - > locked/out writes it in place\n",
        {{"in", frame}, {"locked/out", precious}},
        [] {
          fs::create_directory("locked");
@@ -981,9 +982,18 @@ size_t PartFiles(const Folder& folder) {
 TEST_F(Imxhost, AnInterruptedRunLeavesNothingBehind) {
   const std::string frame = PaddedFrame();
   const Ignoring pipes(SIGPIPE);  // should the child go first
+  // Some signals leave the memory of the process they end in a file, which its folder need not get.
+  struct rlimit cores {};
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &cores), 0);
+  const struct rlimit noCores { 0, cores.rlim_max };
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCores), 0);
+  const std::unique_ptr<const struct rlimit, void (*)(const struct rlimit*)> restore(
+      &cores, [](const struct rlimit* before) { setrlimit(RLIMIT_CORE, before); });
   for (const Form form : kForms) {
     const bool unnamed = form == Form::kUnnamed && MakesUnnamedFiles();
-    std::vector<int> signals{SIGINT, SIGTERM, SIGHUP};
+    // Every signal that ends a process and can be caught, of each kind of end.
+    std::vector<int> signals{SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                             SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGRTMIN};
     if (unnamed) signals.push_back(SIGKILL);
     for (const int signal : signals) {
       SCOPED_TRACE(NameOf(form) + ", signal " + std::to_string(signal));
