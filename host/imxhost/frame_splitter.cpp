@@ -44,6 +44,15 @@ bool StartsWithHeader(std::span<const uint8_t> bytes) {
   return bytes.size() >= kSequenceHeaderBytes && StartsWithCode(bytes, kSequenceHeaderCode);
 }
 
+// Whether `bytes`, after which the input ends, are a sequence header cut short: fewer bytes than
+// one, that begin with its start code or with as much of it as they hold.
+bool StartsACutHeader(std::span<const uint8_t> bytes) {
+  const size_t prefix = std::min(bytes.size(), kStartCodePrefix.size());
+  return bytes.size() < kSequenceHeaderBytes &&
+         std::ranges::equal(bytes.first(prefix), std::span(kStartCodePrefix).first(prefix)) &&
+         (bytes.size() == prefix || bytes[prefix] == kSequenceHeaderCode);
+}
+
 // Where the frame that `bytes` begin with ends, if not at `stored`. What follows a second picture,
 // or a slice of a row above the last slice's, is another picture's data that lost its headers,
 // which the next call reports: in a picture, slices come in order of their rows (ISO/IEC 13818-2
@@ -114,7 +123,7 @@ std::span<const uint8_t> FrameSplitter::Next() {
   Fill(kSequenceHeaderBytes);
   if (held == 0) return {};
   if (!StartsWithHeader({buffer.data(), held})) {
-    if (StartsWithCode({buffer.data(), held}, kSequenceHeaderCode)) {
+    if (StartsACutHeader({buffer.data(), held})) {
       throw std::runtime_error("the input ends " + std::to_string(held) +
                                " bytes into the sequence header at byte " + std::to_string(start));
     }

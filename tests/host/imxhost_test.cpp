@@ -698,6 +698,12 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
       refuses("a sequence header cut short", frame + frame.substr(0, 7),
               "imxhost: frame 2: the input ends 7 bytes into the sequence header at byte " +
                   std::to_string(stored) + "; out is as it was (the frame before it was good)\n"),
+      refuses("a start code cut short after a frame", frame + frame.substr(0, 3),
+              "imxhost: frame 2: the input ends 3 bytes into the sequence header at byte " +
+                  std::to_string(stored) + "; out is as it was (the frame before it was good)\n"),
+      refuses("a first frame's start code cut short", frame.substr(0, 3),
+              "imxhost: frame 1: the input ends 3 bytes into the sequence header at byte 0; out is "
+              "as it was\n"),
       {.name = "a write beyond the limit of a file's size",
        .command = "decode in out",
        .input = frame,
@@ -1129,6 +1135,8 @@ TEST_F(Imxhost, RefusesWhatIsNotAFrameWhereAFrameShouldStart) {
       {frame + std::string(1000, '\0') + noise + frame, kFrame525At30},
       {unpadded + flipped(unpadded, 3, 0) + unpadded, unpadded.size() + picture},
       {unpadded + std::string(2 << 20, '\x55'), kFrame525At30},
+      // A start code that the input ends after, but not a sequence header's.
+      {frame + std::string("\0\0\1\xB5", 4), kFrame525At30},
   };
   for (const auto& [stream, byte] : cases) {
     Write("stream", stream);
