@@ -1182,10 +1182,23 @@ TEST_F(Imxhost, DecodesFramesOfEveryRateOfOneStandardOnly) {
               2);
   }
 
-  Write("mixed", stream + AsText(ReadFixture("foreign-pan-625-50.imx")));
-  ExpectFailure("decode mixed decoded",
-                "imxhost: frame 4: a 625-line frame after 525-line frames; a raw output holds one "
-                "picture size; decoded is as it was (the 3 frames before it were good)\n");
+  const std::string pan = AsText(ReadFixture("foreign-pan-625-50.imx"));
+  const std::string frame = Read("frame");  // the last, at 30 Mb/s
+  const std::pair<std::string, std::string> mixed[] = {
+      {stream + pan,
+       "frame 4: a 625-line frame after 525-line frames; a raw output holds one picture size; "
+       "decoded is as it was (the 3 frames before it were good)\n"},
+      {frame + pan,
+       "frame 2: a 625-line frame after a 525-line frame; a raw output holds one picture size; "
+       "decoded is as it was (the frame before it was good)\n"},
+      {pan + frame,
+       "frame 2: a 525-line frame after a 625-line frame; a raw output holds one picture size; "
+       "decoded is as it was (the frame before it was good)\n"},
+  };
+  for (const auto& [input, text] : mixed) {
+    Write("mixed", input);
+    ExpectFailure("decode mixed decoded", "imxhost: " + text);
+  }
   EXPECT_EQ(fs::file_size("decoded"), 3 * kPicture525);
 }
 
