@@ -96,7 +96,12 @@ SequenceHeader SequenceHeader::Of(std::span<const uint8_t> frame) {
 }
 
 FrameSplitter::FrameSplitter(File& stream, StoredBytes frameSize, size_t largest)
-    : file(stream), storedBytes(std::move(frameSize)), largestStored(largest), buffer(kReadSize) {}
+    : file(stream),
+      storedBytes(std::move(frameSize)),
+      largestStored(largest),
+      buffer(kReadSize),
+      position(stream.Position()),
+      firstByte(position) {}
 
 std::span<const uint8_t> FrameSplitter::Next() {
   Drop(std::exchange(taken, 0));
@@ -106,8 +111,11 @@ std::span<const uint8_t> FrameSplitter::Next() {
   if (first) {
     zeros = SkipZeros(largestStored);
     if (zeros > largestStored) {
-      throw InputWithoutFrames("the input holds no frame in its first " +
-                               std::to_string(position + held) + " bytes");
+      const std::string read = std::to_string(position + held - firstByte);
+      throw InputWithoutFrames(
+          "the input holds no frame in " +
+          (firstByte == 0 ? "its first " + read + " bytes"
+                          : "the " + read + " bytes from byte " + std::to_string(firstByte)));
     }
   } else {
     // A sequence may end after a frame. Zeros may follow its end code, and then the end of the

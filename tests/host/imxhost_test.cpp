@@ -1251,6 +1251,40 @@ TEST_F(Imxhost, ReadsStandardInputFromWhereItStands) {
   }
 }
 
+// The bytes that a failure names are counted from the start of the file, wherever standard input
+// stood in it, and frames from the first that the run read.
+TEST_F(Imxhost, NamesBytesByTheirPlaceInAnInputThatStoodMidWay) {
+  const std::string frame = PaddedFrame();
+  const std::string two = frame + frame;
+  const std::string failed = "imxhost: frame 2: ";
+  const std::string at = std::to_string(2 * kFrame525At30);
+  const std::string good = "; out is as it was (the frame before it was good)\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {two + "no frame, though long enough for a header",
+       failed + "no MPEG-2 sequence header at byte " + at + good},
+      {two + frame.substr(0, 7),
+       failed + "the input ends 7 bytes into the sequence header at byte " + at + good},
+      {two + std::string(frame).replace(5, 2, "\x02\x40"),
+       failed + "the sequence header at byte " + at +
+           " gives 720 x 576, which is not the size of an IMX frame" + good},
+      {two + std::string(kFrame525At30, '\0') + frame,
+       failed + "only zeros from byte " + at + ", where the frame should start, for more than " +
+           std::to_string(UnpaddedFrame().size()) + " bytes" + good},
+      {frame + std::string(1 << 20, '\0'),
+       "imxhost: the input holds no frame in the 262144 bytes from byte " +
+           std::to_string(kFrame525At30) + "; out is as it was\n"},
+  };
+  const std::string skip = "dd bs=" + std::to_string(kFrame525At30) + " count=1 of=/dev/null 2>&-";
+  for (const auto& [input, text] : cases) {
+    SCOPED_TRACE(text);
+    Write("in", input);
+    Write("out", "precious");
+    EXPECT_EQ(Status("decode - out; } <in", "{ " + skip + "; "), 1);
+    EXPECT_NE(Errors().find(text), std::string::npos) << Errors();
+    EXPECT_EQ(Read("out"), "precious");
+  }
+}
+
 // An output that cannot be replaced, though it may be written, is refused before the first frame,
 // with the way to write it all the same.
 TEST_F(Imxhost, RefusesAnOutputThatCannotBeReplacedBeforeTheWork) {
