@@ -156,6 +156,7 @@ void Decode(Session& session, const Job& job, Console& console) {
   output.Open();
 
   const CompInfo_t* configured = nullptr;
+  int64_t decodedFrames = 0;
   std::vector<uint8_t> picture;
   ForEachFrame(console, output, [&] {
     const std::span<const uint8_t> frame = splitter.Next();
@@ -163,9 +164,10 @@ void Decode(Session& session, const Job& job, Console& console) {
     if (const CompInfo_t& format = *framed; &format != configured) {
       // Raw pictures back to back can be told apart only by their size.
       if (configured != nullptr && format.signalStandard != configured->signalStandard) {
+        const std::string before = std::to_string(Lines(*configured)) + "-line frame";
         throw std::runtime_error("a " + std::to_string(Lines(format)) + "-line frame after " +
-                                 std::to_string(Lines(*configured)) +
-                                 "-line frames; a raw output holds one picture size");
+                                 (decodedFrames == 1 ? "a " + before : before + "s") +
+                                 "; a raw output holds one picture size");
       }
       RasterFormat_t raster = job.raster;
       raster.signalStandard = format.signalStandard;
@@ -180,6 +182,7 @@ void Decode(Session& session, const Job& job, Console& console) {
     }
     RequireProcessed(session, result);
     output.Write(picture);
+    ++decodedFrames;
     return true;
   });
 }

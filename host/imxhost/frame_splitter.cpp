@@ -44,6 +44,15 @@ bool StartsWithHeader(std::span<const uint8_t> bytes) {
   return bytes.size() >= kSequenceHeaderBytes && StartsWithCode(bytes, kSequenceHeaderCode);
 }
 
+// Whether `bytes`, after which the input ends, are a sequence header cut short: fewer bytes than
+// one, that begin with its start code or with as much of it as they hold.
+bool StartsACutHeader(std::span<const uint8_t> bytes) {
+  const size_t prefix = std::min(bytes.size(), kStartCodePrefix.size());
+  return bytes.size() < kSequenceHeaderBytes &&
+         std::ranges::equal(bytes.first(prefix), std::span(kStartCodePrefix).first(prefix)) &&
+         (bytes.size() == prefix || bytes[prefix] == kSequenceHeaderCode);
+}
+
 // Where the frame that `bytes` begin with ends, if not at `stored`. What follows a second picture,
 // or a slice of a row above the last slice's, is another picture's data that lost its headers,
 // which the next call reports: in a picture, slices come in order of their rows (ISO/IEC 13818-2
@@ -87,7 +96,12 @@ SequenceHeader SequenceHeader::Of(std::span<const uint8_t> frame) {
 }
 
 FrameSplitter::FrameSplitter(File& stream, StoredBytes frameSize, size_t largest)
-    : file(stream), storedBytes(std::move(frameSize)), largestStored(largest), buffer(kReadSize) {}
+    : file(stream),
+      storedBytes(std::move(frameSize)),
+      largestStored(largest),
+      buffer(kReadSize),
+      position(stream.Position()),
+      firstByte(position) {}
 
 std::span<const uint8_t> FrameSplitter::Next() {
   Drop(std::exchange(taken, 0));
@@ -97,8 +111,11 @@ std::span<const uint8_t> FrameSplitter::Next() {
   if (first) {
     zeros = SkipZeros(largestStored);
     if (zeros > largestStored) {
-      throw InputWithoutFrames("the input holds no frame in its first " +
-                               std::to_string(position + held) + " bytes");
+      const std::string read = std::to_string(position + held - firstByte);
+      throw InputWithoutFrames(
+          "the input holds no frame in " +
+          (firstByte == 0 ? "its first " + read + " bytes"
+                          : "the " + read + " bytes from byte " + std::to_string(firstByte)));
     }
   } else {
     // A sequence may end after a frame. Zeros may follow its end code, and then the end of the
@@ -114,7 +131,7 @@ std::span<const uint8_t> FrameSplitter::Next() {
   Fill(kSequenceHeaderBytes);
   if (held == 0) return {};
   if (!StartsWithHeader({buffer.data(), held})) {
-    if (StartsWithCode({buffer.data(), held}, kSequenceHeaderCode)) {
+    if (StartsACutHeader({buffer.data(), held})) {
       throw std::runtime_error("the input ends " + std::to_string(held) +
                                " bytes into the sequence header at byte " + std::to_string(start));
     }

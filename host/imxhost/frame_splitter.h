@@ -38,7 +38,8 @@ class FrameSplitter {
   // no format.
   using StoredBytes = std::function<size_t(const SequenceHeader& header, uint64_t at)>;
 
-  // No frame is stored in more than `largestStored` bytes.
+  // Reads `stream` from where it stands, and names bytes by their place in the file. No frame is
+  // stored in more than `largestStored` bytes.
   FrameSplitter(File& stream, StoredBytes frameSize, size_t largestStored);
 
   // Valid until the next call; empty at the end of the stream. A frame ends after its stored size,
@@ -71,7 +72,8 @@ class FrameSplitter {
   std::vector<uint8_t> buffer;
   size_t held = 0;            // bytes in the buffer
   size_t taken = 0;           // of those, the ones that were handed out last
-  uint64_t position = 0;      // of the buffer's first byte in the stream
+  uint64_t position = 0;      // of the buffer's first byte in the file; in a pipe, in what it gave
+  uint64_t firstByte = 0;     // where the file stood when the splitter took it
   size_t previousStored = 0;  // the stored size of the frame handed out last; 0 before the first
   size_t trailingZeros = 0;   // those that end the frame handed out last
 };

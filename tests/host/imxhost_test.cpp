@@ -721,6 +721,12 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
       refuses("a sequence header cut short", frame + frame.substr(0, 7),
               "imxhost: frame 2: the input ends 7 bytes into the sequence header at byte " +
                   std::to_string(stored) + "; out is as it was (the frame before it was good)\n"),
+      refuses("a start code cut short after a frame", frame + frame.substr(0, 3),
+              "imxhost: frame 2: the input ends 3 bytes into the sequence header at byte " +
+                  std::to_string(stored) + "; out is as it was (the frame before it was good)\n"),
+      refuses("a first frame's start code cut short", frame.substr(0, 3),
+              "imxhost: frame 1: the input ends 3 bytes into the sequence header at byte 0; out is "
+              "as it was\n"),
       {.name = "a write beyond the limit of a file's size",
        .command = "decode in out",
        .input = frame,
@@ -1161,6 +1167,8 @@ TEST_F(Imxhost, RefusesWhatIsNotAFrameWhereAFrameShouldStart) {
       {frame + std::string(1000, '\0') + noise + frame, kFrame525At30},
       {unpadded + flipped(unpadded, 3, 0) + unpadded, unpadded.size() + picture},
       {unpadded + std::string(2 << 20, '\x55'), kFrame525At30},
+      // A start code that the input ends after, but not a sequence header's.
+      {frame + std::string("\0\0\1\xB5", 4), kFrame525At30},
   };
   for (const auto& [stream, byte] : cases) {
     Write("stream", stream);
@@ -1206,10 +1214,23 @@ TEST_F(Imxhost, DecodesFramesOfEveryRateOfOneStandardOnly) {
               2);
   }
 
-  Write("mixed", stream + AsText(ReadFixture("foreign-pan-625-50.imx")));
-  ExpectFailure("decode mixed decoded",
-                "imxhost: frame 4: a 625-line frame after 525-line frames; a raw output holds one "
-                "picture size; decoded is as it was (the 3 frames before it were good)\n");
+  const std::string pan = AsText(ReadFixture("foreign-pan-625-50.imx"));
+  const std::string frame = Read("frame");  // the last, at 30 Mb/s
+  const std::pair<std::string, std::string> mixed[] = {
+      {stream + pan,
+       "frame 4: a 625-line frame after 525-line frames; a raw output holds one picture size; "
+       "decoded is as it was (the 3 frames before it were good)\n"},
+      {frame + pan,
+       "frame 2: a 625-line frame after a 525-line frame; a raw output holds one picture size; "
+       "decoded is as it was (the frame before it was good)\n"},
+      {pan + frame,
+       "frame 2: a 525-line frame after a 625-line frame; a raw output holds one picture size; "
+       "decoded is as it was (the frame before it was good)\n"},
+  };
+  for (const auto& [input, text] : mixed) {
+    Write("mixed", input);
+    ExpectFailure("decode mixed decoded", "imxhost: " + text);
+  }
   EXPECT_EQ(fs::file_size("decoded"), 3 * kPicture525);
 }
 
@@ -1289,6 +1310,40 @@ TEST_F(Imxhost, ReadsStandardInputFromWhereItStands) {
     const std::string three = Read("three");
     EXPECT_TRUE(Read("two") == three.substr(three.size() / 3)) << name;
     EXPECT_EQ(Read("rest"), "");
+  }
+}
+
+// The bytes that a failure names are counted from the start of the file, wherever standard input
+// stood in it, and frames from the first that the run read.
+TEST_F(Imxhost, NamesBytesByTheirPlaceInAnInputThatStoodMidWay) {
+  const std::string frame = PaddedFrame();
+  const std::string two = frame + frame;
+  const std::string failed = "imxhost: frame 2: ";
+  const std::string at = std::to_string(2 * kFrame525At30);
+  const std::string good = "; out is as it was (the frame before it was good)\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {two + "no frame, though long enough for a header",
+       failed + "no MPEG-2 sequence header at byte " + at + good},
+      {two + frame.substr(0, 7),
+       failed + "the input ends 7 bytes into the sequence header at byte " + at + good},
+      {two + std::string(frame).replace(5, 2, "\x02\x40"),
+       failed + "the sequence header at byte " + at +
+           " gives 720 x 576, which is not the size of an IMX frame" + good},
+      {two + std::string(kFrame525At30, '\0') + frame,
+       failed + "only zeros from byte " + at + ", where the frame should start, for more than " +
+           std::to_string(UnpaddedFrame().size()) + " bytes" + good},
+      {frame + std::string(1 << 20, '\0'),
+       "imxhost: the input holds no frame in the 262144 bytes from byte " +
+           std::to_string(kFrame525At30) + "; out is as it was\n"},
+  };
+  const std::string skip = "dd bs=" + std::to_string(kFrame525At30) + " count=1 of=/dev/null 2>&-";
+  for (const auto& [input, text] : cases) {
+    SCOPED_TRACE(text);
+    Write("in", input);
+    Write("out", "precious");
+    EXPECT_EQ(Status("decode - out; } <in", "{ " + skip + "; "), 1);
+    EXPECT_NE(Errors().find(text), std::string::npos) << Errors();
+    EXPECT_EQ(Read("out"), "precious");
   }
 }
 
