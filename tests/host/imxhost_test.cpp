@@ -131,6 +131,19 @@ class Ignoring {
   int signal;
   void (*before)(int);
 };
+
+// What runs a command as a user who may write none of the machine's files, where the tests run as
+// root.
+std::string Unprivileged() {
+  return geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+}
+
+// The device that a node such as /dev/null is, or none where it is no character device.
+std::optional<dev_t> CharacterDevice(const char* path) {
+  struct stat status {};
+  if (lstat(path, &status) != 0 || !S_ISCHR(status.st_mode)) return std::nullopt;
+  return status.st_rdev;
+}
 #endif
 
 // The path of a UTF-8 name, whatever the system's code page.
@@ -169,9 +182,10 @@ class Imxhost : public testing::Test {
   }
 
   // The run must fail, and end its messages with the one line that is the program's own.
-  static void ExpectFailure(const std::string& arguments, const std::string& text) {
+  static void ExpectFailure(const std::string& arguments, const std::string& text,
+                            const std::string& launcher = "") {
     SCOPED_TRACE(arguments);
-    EXPECT_FALSE(Run(arguments));
+    EXPECT_NE(Status(arguments, launcher), 0);
     const std::string errors = Errors();
     const std::string line = errors.substr(std::min(errors.find("imxhost: "), errors.size()));
     EXPECT_NE(line.find(text), std::string::npos) << errors;
@@ -719,9 +733,7 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
       run.prepare();
 #ifndef _WIN32
       std::string launcher = Preloaded(form);
-      if (run.unprivileged && geteuid() == 0) {
-        launcher = "setpriv --reuid=65534 --regid=65534 --clear-groups " + launcher;
-      }
+      if (run.unprivileged) launcher = Unprivileged() + launcher;
       launcher = run.shell + launcher;
 #else
       const std::string launcher;
@@ -1181,15 +1193,21 @@ TEST_F(Imxhost, DecodesFramesOfEveryRateOfOneStandardOnly) {
   EXPECT_EQ(fs::file_size("decoded"), 3 * kPicture525);
 }
 
-// A device is written as it goes, and not replaced.
+// A device is written as it goes, and not replaced. The machine's own is written by a user who
+// could not replace it, whatever the run tried, and must be the same device after.
 TEST_F(Imxhost, WritesToADevice) {
-#ifdef _WIN32
-  const std::string device = "NUL";
-#else
-  const std::string device = "/dev/null";
-#endif
   Write("frame", PaddedFrame());
-  ASSERT_TRUE(Run("decode frame " + device)) << Read("errors");
+#ifdef _WIN32
+  ASSERT_TRUE(Run("decode frame NUL")) << Read("errors");
+#else
+  const std::optional<dev_t> null = CharacterDevice("/dev/null");
+  ASSERT_TRUE(null);
+  EXPECT_EQ(Status("decode frame /dev/null", Unprivileged()), 0);
+  EXPECT_EQ(CharacterDevice("/dev/null"), null);
+  const Folder after = Contents();
+  EXPECT_TRUE(after == (Folder{{"frame", PaddedFrame()}})) << "holds" << Describe(after);
+#endif
+  EXPECT_EQ(Errors(), "");
 }
 
 #ifndef _WIN32
@@ -1252,7 +1270,7 @@ TEST_F(Imxhost, RefusesAnOutputThatCannotBeReplacedBeforeTheWork) {
   Write("shared/out", "precious");
   ASSERT_EQ(chmod("shared/out", 0666), 0);
   refused("shared/out", "it is another user's, and only they or the owner of shared may replace it",
-          "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+          Unprivileged());
 
   Write("source", "precious");
   Write("mounted", "");
@@ -1284,10 +1302,16 @@ TEST_F(Imxhost, PutsTheNewOutputOnTheDiskBeforeItTakesThePlaceOfTheOld) {
   }
 }
 
+// The machine's /dev/full is opened and written by a user who could not replace it, even where a
+// shell opens it for the run.
 TEST_F(Imxhost, NoticesAFullDiskAndARedirectedInputThatIsTheOutput) {
+  const std::optional<dev_t> full = CharacterDevice("/dev/full");
+  ASSERT_TRUE(full);
   Write("frame", PaddedFrame());
-  ExpectFailure("decode frame /dev/full", "frame 1: cannot write /dev/full");
-  ExpectFailure("formats >/dev/full", "cannot write standard output");
+  ExpectFailure("decode frame /dev/full", "frame 1: cannot write /dev/full", Unprivileged());
+  ExpectFailure("formats", "cannot write standard output",
+                Unprivileged() + "sh -c 'exec \"$0\" \"$@\" >/dev/full' ");
+  EXPECT_EQ(CharacterDevice("/dev/full"), full);
   ExpectFailure("decode - frame <frame", "would overwrite the input");
 }
 #endif
