@@ -1283,22 +1283,75 @@ TEST_F(Imxhost, RefusesAnOutputThatCannotBeReplacedBeforeTheWork) {
   refused("mounted", "a file is mounted on it", "");
 }
 
+// What runs imxhost in `form` with the library that notes its calls to the disk, and the settings
+// of that library given.
+std::string WithDiskCalls(Form form, const std::string& settings) {
+  std::string preload = (ProgramFolder() / "disk_calls.so").string();
+  if (form == Form::kNamed) preload += " " + NoUnnamedFiles().string();
+  return "env " + settings + " LD_PRELOAD='" + preload + "' ";
+}
+
 // The new output is on the disk before it has a name or takes the place of the old one, and so is
-// its folder after that, so that a power cut leaves the one or the other.
+// its folder after that, so that a power cut leaves the one or the other. Where the disk fails, the
+// run says which of them it left.
 TEST_F(Imxhost, PutsTheNewOutputOnTheDiskBeforeItTakesThePlaceOfTheOld) {
-  Write("in", PaddedFrame());
+  const std::string frame = PaddedFrame();
+  Write("frame", frame);
+  ASSERT_TRUE(Run("decode frame picture"));
+  const std::string picture = Read("picture");
+  const std::string eio = "Input/output error";
+  const std::tuple<std::string, std::string, int, std::string> cases[] = {
+      {"out", "", 0, ""},
+      {"sub/out", "", 0, ""},
+      {"sub/out", "fdatasync", 1,
+       "imxhost: cannot write sub/out: " + eio + "; sub/out is as it was (" + kOneGood + ")\n"},
+      {"sub/out", "fsync folder", 1,
+       "imxhost: the new output is in the place of sub/out, but a power cut may undo that: cannot "
+       "put sub on the disk: " +
+           eio + "; " + kOneGood + "\n"},
+  };
   for (const Form form : kForms) {
-    SCOPED_TRACE(NameOf(form));
-    Write("out", "precious");
-    fs::remove("calls");
-    std::string preload = (ProgramFolder() / "disk_calls.so").string();
-    if (form == Form::kNamed) preload += " " + NoUnnamedFiles().string();
-    ASSERT_EQ(Status("decode in out", "env IMX_DISK_CALLS=calls LD_PRELOAD='" + preload + "' "), 0)
-        << Read("errors");
     const bool unnamed = form == Form::kUnnamed && MakesUnnamedFiles();
-    EXPECT_EQ(Read("calls"), unnamed ? "fdatasync\nlinkat\nrename\nfsync folder\n"
-                                     : "fdatasync\nrename\nfsync folder\n");
-    EXPECT_EQ(fs::file_size("out"), kPicture525);
+    for (const auto& [out, failed, status, message] : cases) {
+      SCOPED_TRACE(NameOf(form) + ", " + out + (failed.empty() ? "" : ", failing " + failed));
+      Clear();
+      Write("in", frame);
+      const std::string holder = fs::path(out).parent_path().string();
+      if (!holder.empty()) fs::create_directory(holder);
+      Write(out, "precious");
+      EXPECT_EQ(
+          Status("decode in " + out,
+                 WithDiskCalls(form, "IMX_DISK_CALLS=calls IMX_FAILED_DISK_CALL='" + failed + "'")),
+          status);
+      EXPECT_EQ(Errors(), message);
+      // Up to the call that failed.
+      std::string calls = std::string("fdatasync\n") + (unnamed ? "linkat\n" : "") +
+                          "rename\nfsync folder " + (holder.empty() ? "." : holder) + "\n";
+      if (!failed.empty()) calls.resize(calls.find('\n', calls.find(failed)) + 1);
+      const std::string kept = failed == "fdatasync" ? "precious" : picture;
+      const Folder after = Contents();
+      EXPECT_TRUE(after == (Folder{{"in", frame}, {out, kept}, {"calls", calls}}))
+          << "holds" << Describe(after);
+    }
+  }
+}
+
+// A signal that comes as soon as the file beside the output is made, or named, finds it to be
+// removed: the run holds signals off until then. Each signal that removes it is sent in turn.
+TEST_F(Imxhost, AnInterruptionAsTheNewOutputIsMadeLeavesNothingBehind) {
+  const std::string frame = PaddedFrame();
+  for (const Form form : kForms) {
+    for (const int signal : {SIGTERM}) {
+      SCOPED_TRACE(NameOf(form) + ", signal " + std::to_string(signal));
+      Clear();
+      Write("in", frame);
+      Write("out", "precious");
+      const std::string sent = "IMX_SIGNAL_AFTER_CREATING=" + std::to_string(signal);
+      EXPECT_EQ(Status("decode in out", WithDiskCalls(form, sent)), 128 + signal);
+      const Folder after = Contents();
+      EXPECT_TRUE(after == (Folder{{"in", frame}, {"out", "precious"}}))
+          << "holds" << Describe(after);
+    }
   }
 }
 
