@@ -1024,9 +1024,10 @@ TEST_F(Imxhost, AnInterruptionIgnoredAtTheStartStaysIgnored) {
   }
 }
 
-// A frame of a regular file is mapped, not read. Cut short while the codec reads a frame, the file
-// takes pages away from under it, which the run must survive and report.
-TEST_F(Imxhost, AnInputCutShortUnderAFrameEndsTheRunWithAWord) {
+// A frame of a regular file is mapped, not read. Cut short for good while the run is on a frame,
+// the file may take pages away from under the codec, which the run must survive, and the run
+// reports the cut by the end of that frame or at the next.
+TEST_F(Imxhost, AnInputCutShortWhileTheRunGoesOnEndsItWithAWord) {
   constexpr size_t kPicture = 512 * kRowBytes;
   std::string pictures;
   for (int picture = 0; picture < 40; ++picture) pictures += Gradient(512, 20 + picture);
@@ -1046,6 +1047,25 @@ TEST_F(Imxhost, AnInputCutShortUnderAFrameEndsTheRunWithAWord) {
       << Read("errors");
   const Folder after = Contents();
   EXPECT_TRUE(after == (Folder{{"in", ""}, {"out", "precious"}})) << "holds" << Describe(after);
+}
+
+// Cut under the codec, and grown back before the frame is written, the input has its size again:
+// only the pages that the frame lost tell.
+TEST_F(Imxhost, AnInputCutShortUnderAFrameEndsTheRunWithAWord) {
+  constexpr size_t kPicture = 512 * kRowBytes;
+  const std::string pictures = Gradient(512, 20) + Gradient(512, 60) + Gradient(512, 100);
+  Write("in", pictures);
+  Write("out", "precious");
+  const std::string cut = "env IMX_CUT_UNDER_MAPPING=2 LD_PRELOAD='" +
+                          (ProgramFolder() / "cut_under_a_frame.so").string() + "' ";
+  EXPECT_EQ(Status("encode --standard 525 --rate 30 --geometry coded in out", cut), 1);
+  EXPECT_EQ(Errors(),
+            "imxhost: frame 2: the input was cut short while its frame was read; out is "
+            "as it was (" +
+                kOneGoodBefore + ")\n");
+  const std::string grown = pictures.substr(0, kPicture) + std::string(2 * kPicture, '\0');
+  const Folder after = Contents();
+  EXPECT_TRUE(after == (Folder{{"in", grown}, {"out", "precious"}})) << "holds" << Describe(after);
 }
 
 // The output is put in place only after the last frame, and a failure then still counts them.
