@@ -132,6 +132,8 @@ class Ignoring {
   void (*before)(int);
 };
 
+constexpr uid_t kNobody = 65534;
+
 // What runs a command as a user who may write none of the machine's files, where the tests run as
 // root.
 std::string Unprivileged() {
@@ -483,6 +485,19 @@ fs::path NoUnnamedFiles() { return ProgramFolder() / "no_unnamed_files.so"; }
 std::string Preloaded(Form form) {
   return form == Form::kNamed ? "env LD_PRELOAD='" + NoUnnamedFiles().string() + "' " : "";
 }
+
+// Moves "out" into a new folder of `mode`, and gives the folder and the file the owners given where
+// the tests run as root; elsewhere both stay the test's own. Anyone may then read "in".
+void MoveOut(const std::string& folder, mode_t mode, uid_t folderOwner, uid_t outOwner) {
+  const auto owner = [](uid_t wanted) { return geteuid() == 0 ? wanted : geteuid(); };
+  fs::create_directory(folder);
+  fs::rename("out", folder + "/out");
+  constexpr auto kSameGroup = static_cast<gid_t>(-1);
+  ASSERT_EQ(chown(folder.c_str(), owner(folderOwner), kSameGroup), 0);
+  ASSERT_EQ(chown((folder + "/out").c_str(), owner(outOwner), kSameGroup), 0);
+  ASSERT_EQ(chmod(folder.c_str(), mode), 0);
+  ASSERT_EQ(chmod("in", 0644), 0);
+}
 #endif
 
 // Every frame is written or the run names the first that is not, and every file is as it was or
@@ -533,7 +548,7 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
   };
   const std::string noHeader = "no MPEG-2 sequence header at ";
 
-  const DriverCase cases[] = {
+  std::vector<DriverCase> cases{
       // Zeros as many as the stored size of the frame before them, those that end it counted, are a
       // frame that was lost.
       refuses("zeros of a stored frame are a lost frame", unpadded + slot + unpadded,
@@ -663,6 +678,13 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        wrote(frame, picture)},
       {"a file open for appending as /dev/fd/3", "decode in /dev/fd/3 3>>out", frame, 0, "",
        wrote(frame, precious + picture)},
+      {"a file open for appending as /proc/thread-self/fd/3",
+       "decode in /proc/thread-self/fd/3 3>>out", frame, 0, "", wrote(frame, precious + picture)},
+      // Not descriptor 1, nor one that the input then takes.
+      {"/dev/fd/1x, which names no descriptor", "decode in /dev/fd/1x >>out", frame, 1,
+       "imxhost: cannot create /dev/fd/1x: ", kept(frame)},
+      {"/dev/fd/3 where 3 is not open", "decode in /dev/fd/3 3<&-", frame, 1,
+       "imxhost: cannot create /dev/fd/3: Bad file descriptor\n", kept(frame)},
       {.name = "a deleted file as /dev/fd/3",
        .command = "decode in /dev/fd/3",
        .input = frame,
@@ -688,7 +710,11 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        "imxhost: cannot write /dev/stdout: standard output is closed\n", kept(frame)},
       {"- for a closed standard input", "decode - out <&-", frame, 1,
        "imxhost: cannot read standard input: it is closed\n", kept(frame)},
+      {"/dev/stdin for a closed standard input", "decode /dev/stdin out <&-", frame, 1,
+       "imxhost: cannot read /dev/stdin: standard input is closed\n", kept(frame)},
       {"the formats with standard output closed", "formats >&-", frame, 1,
+       "imxhost: cannot write standard output: it is closed\n", kept(frame)},
+      {"the demo with standard output closed", "demo made >&-", frame, 1,
        "imxhost: cannot write standard output: it is closed\n", kept(frame)},
       // Zeros are read no further than it takes to know that they hold no frame.
       {.name = "zeros without end",
@@ -721,8 +747,90 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        .shell = "ulimit -f 100; "},
       {"an output without a name", "decode in ''", frame, 1,
        "imxhost: the output has no name; give a file, or - for standard output\n", kept(frame)},
+      // In a sticky folder of another's, a user may replace their own file, and in their own, any
+      // file that they may write.
+      {.name = "a user's own file in another's sticky folder",
+       .command = "decode in sticky/out",
+       .input = frame,
+       .status = 0,
+       .message = "",
+       .after = {{"in", frame}, {"sticky/out", picture}},
+       .prepare = [] { MoveOut("sticky", 01777, geteuid(), kNobody); },
+       .unprivileged = true},
+      {.name = "another's file in a user's own sticky folder",
+       .command = "decode in sticky/out",
+       .input = frame,
+       .status = 0,
+       .message = "",
+       .after = {{"in", frame}, {"sticky/out", picture}},
+       .prepare =
+           [] {
+             MoveOut("sticky", 01755, kNobody, geteuid());
+             ASSERT_EQ(chmod("sticky/out", 0666), 0);
+           },
+       .unprivileged = true},
+      // A file that the user may not write, though they could replace it.
+      {.name = "a user's own read-only output",
+       .command = "decode in own/out",
+       .input = frame,
+       .status = 1,
+       .message = "imxhost: cannot create own/out: Permission denied\n",
+       .after = {{"in", frame}, {"own/out", precious}},
+       .prepare =
+           [] {
+             MoveOut("own", 0755, kNobody, kNobody);
+             ASSERT_EQ(chmod("own/out", 0444), 0);
+           },
+       .unprivileged = true},
 #endif
   };
+#ifndef _WIN32
+  if (geteuid() == 0) {
+    constexpr uid_t kOwner = 1234;
+    constexpr uid_t kFolderOwner = 1235;
+    static constexpr gid_t kUsers = 100;
+    const DriverCase asRoot[] = {
+        // Another's file in another's sticky folder is replaced by whoever may act as any owner,
+        // which root need not.
+        {"another's file in another's sticky folder", "decode in sticky/out", frame, 0, "",
+         Folder{{"in", frame}, {"sticky/out", picture}},
+         [] { MoveOut("sticky", 01777, kFolderOwner, kOwner); }},
+        {.name = "another's file in another's sticky folder, by root without CAP_FOWNER",
+         .command = "decode in sticky/out",
+         .input = frame,
+         .status = 1,
+         .message = "imxhost: cannot replace sticky/out: it is another user's, and only they or "
+                    "the owner of sticky may replace it; imxhost ... - > sticky/out writes it in "
+                    "place\n",
+         .after = {{"in", frame}, {"sticky/out", precious}},
+         .prepare = [] { MoveOut("sticky", 01777, kFolderOwner, kOwner); },
+         .shell = "setpriv --inh-caps=-fowner --bounding-set=-fowner "},
+        // A user who may not give the new file to the old one's owner gives it the old one's group,
+        // if it is one of theirs.
+        {.name = "the group of a user who may not give the file away",
+         .command = "decode in shared/out",
+         .input = frame,
+         .status = 0,
+         .message = "",
+         .after = {{"in", frame}, {"shared/out", picture}},
+         .prepare =
+             [] {
+               MoveOut("shared", 0777, 0, 0);
+               ASSERT_EQ(chown("shared/out", 0, kUsers), 0);
+               ASSERT_EQ(chmod("shared/out", 0664), 0);
+             },
+         .check =
+             [] {
+               struct stat status {};
+               ASSERT_EQ(stat("shared/out", &status), 0);
+               EXPECT_EQ(std::pair(status.st_gid, status.st_mode & 07777),
+                         std::pair(kUsers, 0664u));
+             },
+         .shell = "setpriv --reuid=65534 --regid=65534 --groups=100 "},
+    };
+    cases.insert(cases.end(), std::begin(asRoot), std::end(asRoot));
+  }
+#endif
   // A file left beside the output in either form is in the folder after.
   for (const Form form : kForms) {
     for (const DriverCase& run : cases) {
