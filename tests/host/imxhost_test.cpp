@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -354,9 +355,10 @@ TEST_F(Imxhost, RefusesABadJobAndTouchesNoFile) {
       {"encode --standard 525 --rate 30 frame folder", "imxhost: cannot create folder"},
       {"demo out", "cannot create out"},
       {"decode text out", "frame 1: no MPEG-2 sequence header"},
-      {"decode empty out", "imxhost: the input holds no frame"},
-      {"decode - out <zeros", "imxhost: the input holds no frame"},
-      {"encode --standard 525 --rate 30 - out <empty", "imxhost: the input holds no frame"},
+      {"decode empty out", "imxhost: the input holds no frame; out is as it was\n"},
+      {"decode - out <zeros", "imxhost: the input holds no frame; out is as it was\n"},
+      {"encode --standard 525 --rate 30 - out <empty",
+       "imxhost: the input holds no frame; out is as it was\n"},
       {"decode --size half --pixels v210 frame out", "refuses this --size for these --pixels"},
       {"encode --standard 525 --rate 30 --fields first frame out", "refuses these --fields"},
   };
@@ -1207,8 +1209,43 @@ TEST_F(Imxhost, SaysHowManyFramesWereGoodWhenTheOutputCannotBePutInPlace) {
   }
 }
 
+// Whether the child has `file`, in this folder, open.
+bool HasOpen(pid_t child, const fs::path& file) {
+  std::error_code error;
+  const fs::path opened = "/proc/" + std::to_string(child) + "/fd";
+  for (const fs::directory_entry& entry : fs::directory_iterator(opened, error)) {
+    if (fs::read_symlink(entry.path(), error) == fs::current_path() / file) return true;
+  }
+  return false;
+}
+
+// Whether the child waits in an open, as that of a FIFO without a reader, with `file` open.
+bool WaitsInAnOpen(pid_t child, const fs::path& file) {
+  std::ifstream call("/proc/" + std::to_string(child) + "/syscall");
+  std::string number;
+  return call >> number && number == std::to_string(SYS_openat) && HasOpen(child, file);
+}
+
+// A write into a pipe that nobody reads fails as any other write does, rather than by the signal
+// that would end the run.
+TEST_F(Imxhost, AWriteIntoAPipeThatNobodyReadsFails) {
+  Write("in", PaddedFrame());
+  ASSERT_EQ(mkfifo("out", 0644), 0);
+  Child child({"decode", "in", "out"}, 0);
+  const int out = open("out", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(out, 0);
+  const bool opened =
+      Await(child, "opening its output", [&] { return HasOpen(child.Id(), "out"); });
+  close(out);
+  ASSERT_TRUE(opened);
+  // A frame is more than a pipe holds.
+  EXPECT_EQ(ExitStatus(child.Wait()), 1);
+  EXPECT_EQ(Errors(), "imxhost: frame 1: cannot write out: Broken pipe\n");
+}
+
 // A regular input that is cut ahead of what was read, even at the edge of a frame, is no end of the
-// input, whether it is mapped, as for an encode, or read, as for a decode.
+// input, whether it is mapped, as for an encode, or read, as for a decode. The size that tells a
+// cut is the largest since the input was opened, before anything was read.
 TEST_F(Imxhost, AnInputCutAheadOfTheReadEndsTheRunWithAWord) {
   constexpr size_t kPicture = 512 * kRowBytes;
   std::string pictures;
@@ -1223,30 +1260,46 @@ TEST_F(Imxhost, AnInputCutAheadOfTheReadEndsTheRunWithAWord) {
        kFrame525At30},
       {{"decode", geometry, "coded", "in", "out"}, frames, kFrame525At30, kPicture},
   };
+  // In frames of the input: the size that it is given while the run waits to open its output, and
+  // once the run has written a frame, 0 for none; then the cut that the run reports.
+  const std::tuple<std::string, size_t, size_t, size_t, size_t> moments[] = {
+      {"cut after a frame", 0, 4, 8, 4},
+      {"cut before the first read", 4, 0, 8, 4},
+      {"grown before the first read and cut after a frame", 12, 10, 12, 10},
+  };
   for (const auto& [arguments, input, inBytes, outBytes] : cases) {
-    SCOPED_TRACE(arguments.front());
-    Clear();
-    Write("in", input);
-    ASSERT_EQ(mkfifo("out", 0644), 0);
-    Child child(arguments, 0);
-    // An output is more than a pipe holds, so the child has read at most two frames ahead once the
-    // first output is in.
-    const int out = open("out", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(out, 0);
-    std::string first;
-    std::string rest;
-    if (Receive(child, out, first, outBytes)) {
-      fs::resize_file("in", 4 * inBytes);
+    for (const auto& [moment, waiting, written, from, to] : moments) {
+      SCOPED_TRACE(arguments.front() + ", " + moment);
+      Clear();
+      Write("in", input);
+      ASSERT_EQ(mkfifo("out", 0644), 0);
+      Child child(arguments, 0);
+      if (waiting != 0) {
+        ASSERT_TRUE(
+            Await(child, "opening its output", [&] { return WaitsInAnOpen(child.Id(), "in"); }));
+        fs::resize_file("in", waiting * inBytes);
+      }
+      // An output is more than a pipe holds, so the child has read at most two frames ahead once
+      // the first output is in.
+      const int out = open("out", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(out, 0);
+      std::string first;
+      std::string rest;
+      if (Receive(child, out, first, outBytes) && written != 0) {
+        fs::resize_file("in", written * inBytes);
+      }
       EXPECT_TRUE(Receive(child, out, rest, std::string::npos));
+      close(out);
+      EXPECT_EQ(ExitStatus(child.Wait()), 1);
+      EXPECT_LE(rest.size(), 2 * outBytes);
+      const std::string errors = Read("errors");
+      // No frame was written before a cut that came first.
+      EXPECT_NE(errors.find(": cannot read in: it was cut from " + std::to_string(from * inBytes) +
+                            " to " + std::to_string(to * inBytes) + " bytes while it was read" +
+                            (written == 0 ? "\n" : "; the ")),
+                std::string::npos)
+          << errors;
     }
-    close(out);
-    EXPECT_EQ(ExitStatus(child.Wait()), 1);
-    EXPECT_LE(rest.size(), 2 * outBytes);
-    const std::string errors = Read("errors");
-    EXPECT_NE(errors.find(": cannot read in: it was cut from " + std::to_string(8 * inBytes) +
-                          " to " + std::to_string(4 * inBytes) + " bytes while it was read; the "),
-              std::string::npos)
-        << errors;
   }
 }
 #endif
@@ -1354,7 +1407,7 @@ TEST_F(Imxhost, ReplacesAFileThroughALinkToIt) {
 }
 
 // A regular file as standard input is read from where another program left it, as a pipe would be,
-// and is left where the run stopped reading it.
+// and is left where the run stopped reading it, by either of its names.
 TEST_F(Imxhost, ReadsStandardInputFromWhereItStands) {
   constexpr size_t kPicture = 512 * kRowBytes;
   const std::string pictures = Gradient(512, 20) + Gradient(512, 60) + Gradient(512, 100);
@@ -1364,15 +1417,17 @@ TEST_F(Imxhost, ReadsStandardInputFromWhereItStands) {
       {"decode --geometry coded", frame + frame + frame, kFrame525At30, "pictures"},
   };
   for (const auto& [command, input, inBytes, name] : cases) {
-    SCOPED_TRACE(command);
-    Write("in", input);
-    const std::string skip = "dd bs=" + std::to_string(inBytes) + " count=1 of=/dev/null 2>&-";
-    ASSERT_EQ(Status(command + " - two; cat >rest; } <in", "{ " + skip + "; "), 0)
-        << Read("errors");
-    ASSERT_EQ(Status(command + " - three <in"), 0) << Read("errors");
-    const std::string three = Read("three");
-    EXPECT_TRUE(Read("two") == three.substr(three.size() / 3)) << name;
-    EXPECT_EQ(Read("rest"), "");
+    for (const std::string in : {"-", "/dev/stdin"}) {
+      SCOPED_TRACE(command + " " + in);
+      Write("in", input);
+      const std::string skip = "dd bs=" + std::to_string(inBytes) + " count=1 of=/dev/null 2>&-";
+      ASSERT_EQ(Status(command + " " + in + " two; cat >rest; } <in", "{ " + skip + "; "), 0)
+          << Read("errors");
+      ASSERT_EQ(Status(command + " - three <in"), 0) << Read("errors");
+      const std::string three = Read("three");
+      EXPECT_TRUE(Read("two") == three.substr(three.size() / 3)) << name;
+      EXPECT_EQ(Read("rest"), "");
+    }
   }
 }
 
