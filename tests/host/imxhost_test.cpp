@@ -25,6 +25,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +133,21 @@ class Ignoring {
   int signal;
   void (*before)(int);
 };
+
+constexpr uid_t kNobody = 65534;
+
+// What runs a command as a user who may write none of the machine's files, where the tests run as
+// root.
+std::string Unprivileged() {
+  return geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+}
+
+// The device that a node such as /dev/null is, or none where it is no character device.
+std::optional<dev_t> CharacterDevice(const char* path) {
+  struct stat status {};
+  if (lstat(path, &status) != 0 || !S_ISCHR(status.st_mode)) return std::nullopt;
+  return status.st_rdev;
+}
 #endif
 
 // The path of a UTF-8 name, whatever the system's code page.
@@ -170,9 +186,10 @@ class Imxhost : public testing::Test {
   }
 
   // The run must fail, and end its messages with the one line that is the program's own.
-  static void ExpectFailure(const std::string& arguments, const std::string& text) {
+  static void ExpectFailure(const std::string& arguments, const std::string& text,
+                            const std::string& launcher = "") {
     SCOPED_TRACE(arguments);
-    EXPECT_FALSE(Run(arguments));
+    EXPECT_NE(Status(arguments, launcher), 0);
     const std::string errors = Errors();
     const std::string line = errors.substr(std::min(errors.find("imxhost: "), errors.size()));
     EXPECT_NE(line.find(text), std::string::npos) << errors;
@@ -339,9 +356,10 @@ TEST_F(Imxhost, RefusesABadJobAndTouchesNoFile) {
       {"encode --standard 525 --rate 30 frame folder", "imxhost: cannot create folder"},
       {"demo out", "cannot create out"},
       {"decode text out", "frame 1: no MPEG-2 sequence header"},
-      {"decode empty out", "imxhost: the input holds no frame"},
-      {"decode - out <zeros", "imxhost: the input holds no frame"},
-      {"encode --standard 525 --rate 30 - out <empty", "imxhost: the input holds no frame"},
+      {"decode empty out", "imxhost: the input holds no frame; out is as it was\n"},
+      {"decode - out <zeros", "imxhost: the input holds no frame; out is as it was\n"},
+      {"encode --standard 525 --rate 30 - out <empty",
+       "imxhost: the input holds no frame; out is as it was\n"},
       {"decode --size half --pixels v210 frame out", "refuses this --size for these --pixels"},
       {"encode --standard 525 --rate 30 --fields first frame out", "refuses these --fields"},
   };
@@ -470,6 +488,19 @@ fs::path NoUnnamedFiles() { return ProgramFolder() / "no_unnamed_files.so"; }
 std::string Preloaded(Form form) {
   return form == Form::kNamed ? "env LD_PRELOAD='" + NoUnnamedFiles().string() + "' " : "";
 }
+
+// Moves "out" into a new folder of `mode`, and gives the folder and the file the owners given where
+// the tests run as root; elsewhere both stay the test's own. Anyone may then read "in".
+void MoveOut(const std::string& folder, mode_t mode, uid_t folderOwner, uid_t outOwner) {
+  const auto owner = [](uid_t wanted) { return geteuid() == 0 ? wanted : geteuid(); };
+  fs::create_directory(folder);
+  fs::rename("out", folder + "/out");
+  constexpr auto kSameGroup = static_cast<gid_t>(-1);
+  ASSERT_EQ(chown(folder.c_str(), owner(folderOwner), kSameGroup), 0);
+  ASSERT_EQ(chown((folder + "/out").c_str(), owner(outOwner), kSameGroup), 0);
+  ASSERT_EQ(chmod(folder.c_str(), mode), 0);
+  ASSERT_EQ(chmod("in", 0644), 0);
+}
 #endif
 
 // Every frame is written or the run names the first that is not, and every file is as it was or
@@ -520,7 +551,7 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
   };
   const std::string noHeader = "no MPEG-2 sequence header at ";
 
-  const DriverCase cases[] = {
+  std::vector<DriverCase> cases{
       // Zeros as many as the stored size of the frame before them, those that end it counted, are a
       // frame that was lost.
       refuses("zeros of a stored frame are a lost frame", unpadded + slot + unpadded,
@@ -650,6 +681,13 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        wrote(frame, picture)},
       {"a file open for appending as /dev/fd/3", "decode in /dev/fd/3 3>>out", frame, 0, "",
        wrote(frame, precious + picture)},
+      {"a file open for appending as /proc/thread-self/fd/3",
+       "decode in /proc/thread-self/fd/3 3>>out", frame, 0, "", wrote(frame, precious + picture)},
+      // Not descriptor 1, nor one that the input then takes.
+      {"/dev/fd/1x, which names no descriptor", "decode in /dev/fd/1x >>out", frame, 1,
+       "imxhost: cannot create /dev/fd/1x: ", kept(frame)},
+      {"/dev/fd/3 where 3 is not open", "decode in /dev/fd/3 3<&-", frame, 1,
+       "imxhost: cannot create /dev/fd/3: Bad file descriptor\n", kept(frame)},
       {.name = "a deleted file as /dev/fd/3",
        .command = "decode in /dev/fd/3",
        .input = frame,
@@ -697,7 +735,11 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        "imxhost: cannot write /dev/stdout: standard output is closed\n", kept(frame)},
       {"- for a closed standard input", "decode - out <&-", frame, 1,
        "imxhost: cannot read standard input: it is closed\n", kept(frame)},
+      {"/dev/stdin for a closed standard input", "decode /dev/stdin out <&-", frame, 1,
+       "imxhost: cannot read /dev/stdin: standard input is closed\n", kept(frame)},
       {"the formats with standard output closed", "formats >&-", frame, 1,
+       "imxhost: cannot write standard output: it is closed\n", kept(frame)},
+      {"the demo with standard output closed", "demo made >&-", frame, 1,
        "imxhost: cannot write standard output: it is closed\n", kept(frame)},
       // Zeros are read no further than it takes to know that they hold no frame.
       {.name = "zeros without end",
@@ -736,8 +778,90 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        .shell = "ulimit -f 100; "},
       {"an output without a name", "decode in ''", frame, 1,
        "imxhost: the output has no name; give a file, or - for standard output\n", kept(frame)},
+      // In a sticky folder of another's, a user may replace their own file, and in their own, any
+      // file that they may write.
+      {.name = "a user's own file in another's sticky folder",
+       .command = "decode in sticky/out",
+       .input = frame,
+       .status = 0,
+       .message = "",
+       .after = {{"in", frame}, {"sticky/out", picture}},
+       .prepare = [] { MoveOut("sticky", 01777, geteuid(), kNobody); },
+       .unprivileged = true},
+      {.name = "another's file in a user's own sticky folder",
+       .command = "decode in sticky/out",
+       .input = frame,
+       .status = 0,
+       .message = "",
+       .after = {{"in", frame}, {"sticky/out", picture}},
+       .prepare =
+           [] {
+             MoveOut("sticky", 01755, kNobody, geteuid());
+             ASSERT_EQ(chmod("sticky/out", 0666), 0);
+           },
+       .unprivileged = true},
+      // A file that the user may not write, though they could replace it.
+      {.name = "a user's own read-only output",
+       .command = "decode in own/out",
+       .input = frame,
+       .status = 1,
+       .message = "imxhost: cannot create own/out: Permission denied\n",
+       .after = {{"in", frame}, {"own/out", precious}},
+       .prepare =
+           [] {
+             MoveOut("own", 0755, kNobody, kNobody);
+             ASSERT_EQ(chmod("own/out", 0444), 0);
+           },
+       .unprivileged = true},
 #endif
   };
+#ifndef _WIN32
+  if (geteuid() == 0) {
+    constexpr uid_t kOwner = 1234;
+    constexpr uid_t kFolderOwner = 1235;
+    static constexpr gid_t kUsers = 100;
+    const DriverCase asRoot[] = {
+        // Another's file in another's sticky folder is replaced by whoever may act as any owner,
+        // which root need not.
+        {"another's file in another's sticky folder", "decode in sticky/out", frame, 0, "",
+         Folder{{"in", frame}, {"sticky/out", picture}},
+         [] { MoveOut("sticky", 01777, kFolderOwner, kOwner); }},
+        {.name = "another's file in another's sticky folder, by root without CAP_FOWNER",
+         .command = "decode in sticky/out",
+         .input = frame,
+         .status = 1,
+         .message = "imxhost: cannot replace sticky/out: it is another user's, and only they or "
+                    "the owner of sticky may replace it; imxhost ... - > sticky/out writes it in "
+                    "place\n",
+         .after = {{"in", frame}, {"sticky/out", precious}},
+         .prepare = [] { MoveOut("sticky", 01777, kFolderOwner, kOwner); },
+         .shell = "setpriv --inh-caps=-fowner --bounding-set=-fowner "},
+        // A user who may not give the new file to the old one's owner gives it the old one's group,
+        // if it is one of theirs.
+        {.name = "the group of a user who may not give the file away",
+         .command = "decode in shared/out",
+         .input = frame,
+         .status = 0,
+         .message = "",
+         .after = {{"in", frame}, {"shared/out", picture}},
+         .prepare =
+             [] {
+               MoveOut("shared", 0777, 0, 0);
+               ASSERT_EQ(chown("shared/out", 0, kUsers), 0);
+               ASSERT_EQ(chmod("shared/out", 0664), 0);
+             },
+         .check =
+             [] {
+               struct stat status {};
+               ASSERT_EQ(stat("shared/out", &status), 0);
+               EXPECT_EQ(std::pair(status.st_gid, status.st_mode & 07777),
+                         std::pair(kUsers, 0664u));
+             },
+         .shell = "setpriv --reuid=65534 --regid=65534 --groups=100 "},
+    };
+    cases.insert(cases.end(), std::begin(asRoot), std::end(asRoot));
+  }
+#endif
   // A file left beside the output in either form is in the folder after.
   for (const Form form : kForms) {
     for (const DriverCase& run : cases) {
@@ -748,9 +872,7 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
       run.prepare();
 #ifndef _WIN32
       std::string launcher = Preloaded(form);
-      if (run.unprivileged && geteuid() == 0) {
-        launcher = "setpriv --reuid=65534 --regid=65534 --clear-groups " + launcher;
-      }
+      if (run.unprivileged) launcher = Unprivileged() + launcher;
       launcher = run.shell + launcher;
 #else
       const std::string launcher;
@@ -1050,9 +1172,10 @@ TEST_F(Imxhost, AnInterruptionIgnoredAtTheStartStaysIgnored) {
   }
 }
 
-// A frame of a regular file is mapped, not read. Cut short while the codec reads a frame, the file
-// takes pages away from under it, which the run must survive and report.
-TEST_F(Imxhost, AnInputCutShortUnderAFrameEndsTheRunWithAWord) {
+// A frame of a regular file is mapped, not read. Cut short for good while the run is on a frame,
+// the file may take pages away from under the codec, which the run must survive, and the run
+// reports the cut by the end of that frame or at the next.
+TEST_F(Imxhost, AnInputCutShortWhileTheRunGoesOnEndsItWithAWord) {
   constexpr size_t kPicture = 512 * kRowBytes;
   std::string pictures;
   for (int picture = 0; picture < 40; ++picture) pictures += Gradient(512, 20 + picture);
@@ -1072,6 +1195,25 @@ TEST_F(Imxhost, AnInputCutShortUnderAFrameEndsTheRunWithAWord) {
       << Read("errors");
   const Folder after = Contents();
   EXPECT_TRUE(after == (Folder{{"in", ""}, {"out", "precious"}})) << "holds" << Describe(after);
+}
+
+// Cut under the codec, and grown back before the frame is written, the input has its size again:
+// only the pages that the frame lost tell.
+TEST_F(Imxhost, AnInputCutShortUnderAFrameEndsTheRunWithAWord) {
+  constexpr size_t kPicture = 512 * kRowBytes;
+  const std::string pictures = Gradient(512, 20) + Gradient(512, 60) + Gradient(512, 100);
+  Write("in", pictures);
+  Write("out", "precious");
+  const std::string cut = "env IMX_CUT_UNDER_MAPPING=2 LD_PRELOAD='" +
+                          (ProgramFolder() / "cut_under_a_frame.so").string() + "' ";
+  EXPECT_EQ(Status("encode --standard 525 --rate 30 --geometry coded in out", cut), 1);
+  EXPECT_EQ(Errors(),
+            "imxhost: frame 2: the input was cut short while its frame was read; out is "
+            "as it was (" +
+                kOneGoodBefore + ")\n");
+  const std::string grown = pictures.substr(0, kPicture) + std::string(2 * kPicture, '\0');
+  const Folder after = Contents();
+  EXPECT_TRUE(after == (Folder{{"in", grown}, {"out", "precious"}})) << "holds" << Describe(after);
 }
 
 // The output is put in place only after the last frame, and a failure then still counts them.
@@ -1105,8 +1247,43 @@ TEST_F(Imxhost, SaysHowManyFramesWereGoodWhenTheOutputCannotBePutInPlace) {
   }
 }
 
+// Whether the child has `file`, in this folder, open.
+bool HasOpen(pid_t child, const fs::path& file) {
+  std::error_code error;
+  const fs::path opened = "/proc/" + std::to_string(child) + "/fd";
+  for (const fs::directory_entry& entry : fs::directory_iterator(opened, error)) {
+    if (fs::read_symlink(entry.path(), error) == fs::current_path() / file) return true;
+  }
+  return false;
+}
+
+// Whether the child waits in an open, as that of a FIFO without a reader, with `file` open.
+bool WaitsInAnOpen(pid_t child, const fs::path& file) {
+  std::ifstream call("/proc/" + std::to_string(child) + "/syscall");
+  std::string number;
+  return call >> number && number == std::to_string(SYS_openat) && HasOpen(child, file);
+}
+
+// A write into a pipe that nobody reads fails as any other write does, rather than by the signal
+// that would end the run.
+TEST_F(Imxhost, AWriteIntoAPipeThatNobodyReadsFails) {
+  Write("in", PaddedFrame());
+  ASSERT_EQ(mkfifo("out", 0644), 0);
+  Child child({"decode", "in", "out"}, 0);
+  const int out = open("out", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(out, 0);
+  const bool opened =
+      Await(child, "opening its output", [&] { return HasOpen(child.Id(), "out"); });
+  close(out);
+  ASSERT_TRUE(opened);
+  // A frame is more than a pipe holds.
+  EXPECT_EQ(ExitStatus(child.Wait()), 1);
+  EXPECT_EQ(Errors(), "imxhost: frame 1: cannot write out: Broken pipe\n");
+}
+
 // A regular input that is cut ahead of what was read, even at the edge of a frame, is no end of the
-// input, whether it is mapped, as for an encode, or read, as for a decode.
+// input, whether it is mapped, as for an encode, or read, as for a decode. The size that tells a
+// cut is the largest since the input was opened, before anything was read.
 TEST_F(Imxhost, AnInputCutAheadOfTheReadEndsTheRunWithAWord) {
   constexpr size_t kPicture = 512 * kRowBytes;
   std::string pictures;
@@ -1121,30 +1298,46 @@ TEST_F(Imxhost, AnInputCutAheadOfTheReadEndsTheRunWithAWord) {
        kFrame525At30},
       {{"decode", geometry, "coded", "in", "out"}, frames, kFrame525At30, kPicture},
   };
+  // In frames of the input: the size that it is given while the run waits to open its output, and
+  // once the run has written a frame, 0 for none; then the cut that the run reports.
+  const std::tuple<std::string, size_t, size_t, size_t, size_t> moments[] = {
+      {"cut after a frame", 0, 4, 8, 4},
+      {"cut before the first read", 4, 0, 8, 4},
+      {"grown before the first read and cut after a frame", 12, 10, 12, 10},
+  };
   for (const auto& [arguments, input, inBytes, outBytes] : cases) {
-    SCOPED_TRACE(arguments.front());
-    Clear();
-    Write("in", input);
-    ASSERT_EQ(mkfifo("out", 0644), 0);
-    Child child(arguments, 0);
-    // An output is more than a pipe holds, so the child has read at most two frames ahead once the
-    // first output is in.
-    const int out = open("out", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(out, 0);
-    std::string first;
-    std::string rest;
-    if (Receive(child, out, first, outBytes)) {
-      fs::resize_file("in", 4 * inBytes);
+    for (const auto& [moment, waiting, written, from, to] : moments) {
+      SCOPED_TRACE(arguments.front() + ", " + moment);
+      Clear();
+      Write("in", input);
+      ASSERT_EQ(mkfifo("out", 0644), 0);
+      Child child(arguments, 0);
+      if (waiting != 0) {
+        ASSERT_TRUE(
+            Await(child, "opening its output", [&] { return WaitsInAnOpen(child.Id(), "in"); }));
+        fs::resize_file("in", waiting * inBytes);
+      }
+      // An output is more than a pipe holds, so the child has read at most two frames ahead once
+      // the first output is in.
+      const int out = open("out", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(out, 0);
+      std::string first;
+      std::string rest;
+      if (Receive(child, out, first, outBytes) && written != 0) {
+        fs::resize_file("in", written * inBytes);
+      }
       EXPECT_TRUE(Receive(child, out, rest, std::string::npos));
+      close(out);
+      EXPECT_EQ(ExitStatus(child.Wait()), 1);
+      EXPECT_LE(rest.size(), 2 * outBytes);
+      const std::string errors = Read("errors");
+      // No frame was written before a cut that came first.
+      EXPECT_NE(errors.find(": cannot read in: it was cut from " + std::to_string(from * inBytes) +
+                            " to " + std::to_string(to * inBytes) + " bytes while it was read" +
+                            (written == 0 ? "\n" : "; the ")),
+                std::string::npos)
+          << errors;
     }
-    close(out);
-    EXPECT_EQ(ExitStatus(child.Wait()), 1);
-    EXPECT_LE(rest.size(), 2 * outBytes);
-    const std::string errors = Read("errors");
-    EXPECT_NE(errors.find(": cannot read in: it was cut from " + std::to_string(8 * inBytes) +
-                          " to " + std::to_string(4 * inBytes) + " bytes while it was read; the "),
-              std::string::npos)
-        << errors;
   }
 }
 #endif
@@ -1234,15 +1427,21 @@ TEST_F(Imxhost, DecodesFramesOfEveryRateOfOneStandardOnly) {
   EXPECT_EQ(fs::file_size("decoded"), 3 * kPicture525);
 }
 
-// A device is written as it goes, and not replaced.
+// A device is written as it goes, and not replaced. The machine's own is written by a user who
+// could not replace it, whatever the run tried, and must be the same device after.
 TEST_F(Imxhost, WritesToADevice) {
-#ifdef _WIN32
-  const std::string device = "NUL";
-#else
-  const std::string device = "/dev/null";
-#endif
   Write("frame", PaddedFrame());
-  ASSERT_TRUE(Run("decode frame " + device)) << Read("errors");
+#ifdef _WIN32
+  ASSERT_TRUE(Run("decode frame NUL")) << Read("errors");
+#else
+  const std::optional<dev_t> null = CharacterDevice("/dev/null");
+  ASSERT_TRUE(null);
+  EXPECT_EQ(Status("decode frame /dev/null", Unprivileged()), 0);
+  EXPECT_EQ(CharacterDevice("/dev/null"), null);
+  const Folder after = Contents();
+  EXPECT_TRUE(after == (Folder{{"frame", PaddedFrame()}})) << "holds" << Describe(after);
+#endif
+  EXPECT_EQ(Errors(), "");
 }
 
 #ifndef _WIN32
@@ -1291,7 +1490,7 @@ TEST_F(Imxhost, WritesThroughADescriptorOfAnotherProcess) {
 }
 
 // A regular file as standard input is read from where another program left it, as a pipe would be,
-// and is left where the run stopped reading it.
+// and is left where the run stopped reading it, by either of its names.
 TEST_F(Imxhost, ReadsStandardInputFromWhereItStands) {
   constexpr size_t kPicture = 512 * kRowBytes;
   const std::string pictures = Gradient(512, 20) + Gradient(512, 60) + Gradient(512, 100);
@@ -1301,15 +1500,17 @@ TEST_F(Imxhost, ReadsStandardInputFromWhereItStands) {
       {"decode --geometry coded", frame + frame + frame, kFrame525At30, "pictures"},
   };
   for (const auto& [command, input, inBytes, name] : cases) {
-    SCOPED_TRACE(command);
-    Write("in", input);
-    const std::string skip = "dd bs=" + std::to_string(inBytes) + " count=1 of=/dev/null 2>&-";
-    ASSERT_EQ(Status(command + " - two; cat >rest; } <in", "{ " + skip + "; "), 0)
-        << Read("errors");
-    ASSERT_EQ(Status(command + " - three <in"), 0) << Read("errors");
-    const std::string three = Read("three");
-    EXPECT_TRUE(Read("two") == three.substr(three.size() / 3)) << name;
-    EXPECT_EQ(Read("rest"), "");
+    for (const std::string in : {"-", "/dev/stdin"}) {
+      SCOPED_TRACE(command + " " + in);
+      Write("in", input);
+      const std::string skip = "dd bs=" + std::to_string(inBytes) + " count=1 of=/dev/null 2>&-";
+      ASSERT_EQ(Status(command + " " + in + " two; cat >rest; } <in", "{ " + skip + "; "), 0)
+          << Read("errors");
+      ASSERT_EQ(Status(command + " - three <in"), 0) << Read("errors");
+      const std::string three = Read("three");
+      EXPECT_TRUE(Read("two") == three.substr(three.size() / 3)) << name;
+      EXPECT_EQ(Read("rest"), "");
+    }
   }
 }
 
@@ -1369,7 +1570,7 @@ TEST_F(Imxhost, RefusesAnOutputThatCannotBeReplacedBeforeTheWork) {
   Write("shared/out", "precious");
   ASSERT_EQ(chmod("shared/out", 0666), 0);
   refused("shared/out", "it is another user's, and only they or the owner of shared may replace it",
-          "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+          Unprivileged());
 
   Write("source", "precious");
   Write("mounted", "");
@@ -1382,29 +1583,88 @@ TEST_F(Imxhost, RefusesAnOutputThatCannotBeReplacedBeforeTheWork) {
   refused("mounted", "a file is mounted on it", "");
 }
 
+// What runs imxhost in `form` with the library that notes its calls to the disk, and the settings
+// of that library given.
+std::string WithDiskCalls(Form form, const std::string& settings) {
+  std::string preload = (ProgramFolder() / "disk_calls.so").string();
+  if (form == Form::kNamed) preload += " " + NoUnnamedFiles().string();
+  return "env " + settings + " LD_PRELOAD='" + preload + "' ";
+}
+
 // The new output is on the disk before it has a name or takes the place of the old one, and so is
-// its folder after that, so that a power cut leaves the one or the other.
+// its folder after that, so that a power cut leaves the one or the other. Where the disk fails, the
+// run says which of them it left.
 TEST_F(Imxhost, PutsTheNewOutputOnTheDiskBeforeItTakesThePlaceOfTheOld) {
-  Write("in", PaddedFrame());
+  const std::string frame = PaddedFrame();
+  Write("frame", frame);
+  ASSERT_TRUE(Run("decode frame picture"));
+  const std::string picture = Read("picture");
+  const std::string eio = "Input/output error";
+  const std::tuple<std::string, std::string, int, std::string> cases[] = {
+      {"out", "", 0, ""},
+      {"sub/out", "", 0, ""},
+      {"sub/out", "fdatasync", 1,
+       "imxhost: cannot write sub/out: " + eio + "; sub/out is as it was (" + kOneGood + ")\n"},
+      {"sub/out", "fsync folder", 1,
+       "imxhost: the new output is in the place of sub/out, but a power cut may undo that: cannot "
+       "put sub on the disk: " +
+           eio + "; " + kOneGood + "\n"},
+  };
   for (const Form form : kForms) {
-    SCOPED_TRACE(NameOf(form));
-    Write("out", "precious");
-    fs::remove("calls");
-    std::string preload = (ProgramFolder() / "disk_calls.so").string();
-    if (form == Form::kNamed) preload += " " + NoUnnamedFiles().string();
-    ASSERT_EQ(Status("decode in out", "env IMX_DISK_CALLS=calls LD_PRELOAD='" + preload + "' "), 0)
-        << Read("errors");
     const bool unnamed = form == Form::kUnnamed && MakesUnnamedFiles();
-    EXPECT_EQ(Read("calls"), unnamed ? "fdatasync\nlinkat\nrename\nfsync folder\n"
-                                     : "fdatasync\nrename\nfsync folder\n");
-    EXPECT_EQ(fs::file_size("out"), kPicture525);
+    for (const auto& [out, failed, status, message] : cases) {
+      SCOPED_TRACE(NameOf(form) + ", " + out + (failed.empty() ? "" : ", failing " + failed));
+      Clear();
+      Write("in", frame);
+      const std::string holder = fs::path(out).parent_path().string();
+      if (!holder.empty()) fs::create_directory(holder);
+      Write(out, "precious");
+      EXPECT_EQ(
+          Status("decode in " + out,
+                 WithDiskCalls(form, "IMX_DISK_CALLS=calls IMX_FAILED_DISK_CALL='" + failed + "'")),
+          status);
+      EXPECT_EQ(Errors(), message);
+      // Up to the call that failed.
+      std::string calls = std::string("fdatasync\n") + (unnamed ? "linkat\n" : "") +
+                          "rename\nfsync folder " + (holder.empty() ? "." : holder) + "\n";
+      if (!failed.empty()) calls.resize(calls.find('\n', calls.find(failed)) + 1);
+      const std::string kept = failed == "fdatasync" ? "precious" : picture;
+      const Folder after = Contents();
+      EXPECT_TRUE(after == (Folder{{"in", frame}, {out, kept}, {"calls", calls}}))
+          << "holds" << Describe(after);
+    }
   }
 }
 
+// A signal that comes as soon as the file beside the output is made, or named, finds it to be
+// removed: the run holds signals off until then. Each signal that removes it is sent in turn.
+TEST_F(Imxhost, AnInterruptionAsTheNewOutputIsMadeLeavesNothingBehind) {
+  const std::string frame = PaddedFrame();
+  for (const Form form : kForms) {
+    for (const int signal : {SIGTERM}) {
+      SCOPED_TRACE(NameOf(form) + ", signal " + std::to_string(signal));
+      Clear();
+      Write("in", frame);
+      Write("out", "precious");
+      const std::string sent = "IMX_SIGNAL_AFTER_CREATING=" + std::to_string(signal);
+      EXPECT_EQ(Status("decode in out", WithDiskCalls(form, sent)), 128 + signal);
+      const Folder after = Contents();
+      EXPECT_TRUE(after == (Folder{{"in", frame}, {"out", "precious"}}))
+          << "holds" << Describe(after);
+    }
+  }
+}
+
+// The machine's /dev/full is opened and written by a user who could not replace it, even where a
+// shell opens it for the run.
 TEST_F(Imxhost, NoticesAFullDiskAndARedirectedInputThatIsTheOutput) {
+  const std::optional<dev_t> full = CharacterDevice("/dev/full");
+  ASSERT_TRUE(full);
   Write("frame", PaddedFrame());
-  ExpectFailure("decode frame /dev/full", "frame 1: cannot write /dev/full");
-  ExpectFailure("formats >/dev/full", "cannot write standard output");
+  ExpectFailure("decode frame /dev/full", "frame 1: cannot write /dev/full", Unprivileged());
+  ExpectFailure("formats", "cannot write standard output",
+                Unprivileged() + "sh -c 'exec \"$0\" \"$@\" >/dev/full' ");
+  EXPECT_EQ(CharacterDevice("/dev/full"), full);
   ExpectFailure("decode - frame <frame", "would overwrite the input");
 }
 #endif
