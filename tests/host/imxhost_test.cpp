@@ -1247,12 +1247,19 @@ TEST_F(Imxhost, SaysHowManyFramesWereGoodWhenTheOutputCannotBePutInPlace) {
   }
 }
 
-// Whether the child has `file`, in this folder, open.
+// Whether the child has `file`, in this folder, open to read or write it, not only held by its name
+// as the output is before the run opens it.
 bool HasOpen(pid_t child, const fs::path& file) {
   std::error_code error;
-  const fs::path opened = "/proc/" + std::to_string(child) + "/fd";
-  for (const fs::directory_entry& entry : fs::directory_iterator(opened, error)) {
-    if (fs::read_symlink(entry.path(), error) == fs::current_path() / file) return true;
+  const fs::path process = "/proc/" + std::to_string(child);
+  for (const fs::directory_entry& entry : fs::directory_iterator(process / "fd", error)) {
+    if (fs::read_symlink(entry.path(), error) != fs::current_path() / file) continue;
+    std::ifstream information(process / "fdinfo" / entry.path().filename());
+    std::string field;
+    std::string flags;
+    while (information >> field >> flags && field != "flags:") {
+    }
+    if (field == "flags:" && (std::stoi(flags, nullptr, 8) & O_PATH) == 0) return true;
   }
   return false;
 }
