@@ -72,6 +72,9 @@ int Open(const std::string& path, Opening opening) {
   return DescriptorOr(open(path.c_str(), kFlags[static_cast<int>(opening)] | O_CLOEXEC, 0666));
 }
 
+// Such a file stays, as any other, once it is closed.
+int KeepAtClose(int /*descriptor*/) { return 0; }
+
 // TakeOver() gives it the mode.
 int CreateReplacement(const std::string& path, const std::string& /*replaced*/) {
   return Open(path, Opening::kCreateNew);
@@ -227,6 +230,9 @@ void TakeOver(int descriptor, const std::string& /*path*/, const FileStatus& rep
 int Replace(const std::string& from, const std::string& to) {
   return ZeroOr(rename(from.c_str(), to.c_str()));
 }
+
+// TakeOver() gave it all that it keeps.
+int FinishTakingOver(const std::string& /*path*/, const FileStatus& /*replaced*/) { return 0; }
 
 Irreplaceable WhyIrreplaceable(const std::string& path, const std::string& folder) {
   struct stat file {};
