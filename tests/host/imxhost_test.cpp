@@ -20,7 +20,9 @@
 #include <tuple>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -343,6 +345,10 @@ TEST_F(Imxhost, RefusesABadJobAndTouchesNoFile) {
       {"encode --standard 525 --rate 30 - out <empty", "imxhost: the input holds no frame"},
       {"decode --size half --pixels v210 frame out", "refuses this --size for these --pixels"},
       {"encode --standard 525 --rate 30 --fields first frame out", "refuses these --fields"},
+#ifdef _WIN32
+      {"decode frame \"bad<name\"",
+       "imxhost: cannot create bad<name: Not a name that Windows takes"},
+#endif
   };
   for (const auto& [arguments, text] : cases) ExpectFailure(arguments, text);
   EXPECT_EQ(Read("out"), "precious");
@@ -1202,6 +1208,30 @@ TEST_F(Imxhost, DecodesFramesOfEveryRateOfOneStandardOnly) {
                 "picture size; decoded is as it was (the 3 frames before it were good)\n");
   EXPECT_EQ(fs::file_size("decoded"), 3 * kPicture525);
 }
+
+#ifdef _WIN32
+// Windows replaces no file that another program has open, however it shares it, so such an output
+// is refused before the work, and nothing is made beside it.
+TEST_F(Imxhost, RefusesAnOutputThatAnotherProgramHasOpen) {
+  Write("in", PaddedFrame());
+  Write("held", "precious");
+  const std::pair<DWORD, const char*> cases[] = {
+      {FILE_SHARE_READ, "reading alone"},
+      {FILE_SHARE_READ | FILE_SHARE_WRITE, "writing too"},
+      {FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, "removing too"},
+  };
+  for (const auto& [sharing, shared] : cases) {
+    SCOPED_TRACE(shared);
+    const HANDLE held = CreateFileW(L"held", GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ExpectFailure("decode in held", "imxhost: cannot create held: Another program has it open\n");
+    CloseHandle(held);
+    EXPECT_EQ(Read("held"), "precious");
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 3);
+  }
+}
+#endif
 
 // A device is written as it goes, and not replaced.
 TEST_F(Imxhost, WritesToADevice) {

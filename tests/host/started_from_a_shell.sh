@@ -26,7 +26,7 @@ cd "$folder" || exit 1
 failures=0
 
 fail() {
-  echo "FAILED: $*"
+  printf "FAILED: %s\n" "$*"
   failures=$((failures + 1))
 }
 
@@ -138,6 +138,7 @@ interrupt() {
     exec 3>&-
     [ $status -eq "${ending#*:}" ] || fail "SIG$signal: exit status $status, $(cat errors)"
     kept_out "SIG$signal"
+    rm -f imxhost-*.part
   done
 }
 
