@@ -181,7 +181,6 @@ std::string ReasonOf(int error) {
   const auto code = static_cast<DWORD>(error - kSystemCode);
   switch (code) {
     case ERROR_SHARING_VIOLATION: return "Another program has it open";
-    case ERROR_LOCK_VIOLATION: return "Another program has locked a part of it";
     case ERROR_INVALID_NAME: return "Not a name that Windows takes";
     case ERROR_NOT_SAME_DEVICE: return "It would have to move to another device";
     default: break;
