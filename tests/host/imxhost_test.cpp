@@ -1095,6 +1095,31 @@ TEST_F(Imxhost, SaysHowManyFramesWereGoodWhenTheOutputCannotBePutInPlace) {
   }
 }
 
+// The new output swapped for a folder can be neither put in place nor removed, and the failure
+// says that it is left.
+TEST_F(Imxhost, SaysWhatIsLeftBesideTheOutputWhenItCannotBeRemoved) {
+  const Ignoring pipes(SIGPIPE);  // should the child go first
+  Write("out", "precious");
+  Feed feed;
+  Child child({"decode", "-", "out"}, feed.ChildEnd(), Form::kNamed);
+  ASSERT_TRUE(Send(child, feed.End(), PaddedFrame()));
+  ASSERT_TRUE(Await(child, "making its output", [&] { return PartBytes(child.Id()) >= 0; }));
+  const Folder before = Contents();
+  const auto part = std::ranges::find_if(before, [](const auto& file) {
+    return std::regex_match(file.first, std::regex("imxhost-[0-9a-f]{8}\\.part"));
+  });
+  ASSERT_NE(part, before.end()) << "holds" << Describe(before);
+  fs::remove(part->first);
+  fs::create_directory(part->first);
+  feed.Close();
+  EXPECT_EQ(ExitStatus(child.Wait()), 1);
+  EXPECT_EQ(Errors(),
+            "imxhost: cannot put the new output in the place of out: Not a directory; out "
+            "is as it was (the frame was good); cannot remove ./" +
+                part->first + ", which imxhost wrote beside it: Is a directory\n");
+  EXPECT_EQ(Read("out"), "precious");
+}
+
 // A regular input that is cut ahead of what was read, even at the edge of a frame, is no end of the
 // input, whether it is mapped, as for an encode, or read, as for a decode.
 TEST_F(Imxhost, AnInputCutAheadOfTheReadEndsTheRunWithAWord) {

@@ -14,6 +14,7 @@
 #   long-name           a name of the \\?\ form, and one longer than the system's older limit
 #   server-descriptors  names of Unix descriptors, which lead to the Wine server's, are refused
 #   size-limit          a write beyond the limit of a file's size gives the system's reason
+#   left-beside         a new output that can be neither put in place nor removed is named
 set -u
 
 program=$(realpath "$1")
@@ -193,6 +194,23 @@ long_name() {
   done
 }
 
+# During the run OUT and the new output beside it are each swapped for a folder, which Wine neither
+# replaces nor removes as a file.
+left_beside() {
+  printf precious >out
+  start_fed out
+  rm out "$part"
+  mkdir out "$part"
+  exec 3>&-
+  wait $child
+  status=$?
+  [ $status -eq 1 ] || fail "exit status $status, $(cat errors)"
+  grep -q "^imxhost: cannot put the new output in the place of out: Permission denied; out is as it was ([a-z0-9 ]* good); cannot remove " errors &&
+    grep -qF ".\\$part, which imxhost wrote beside it: Permission denied" errors ||
+    fail "$(cat errors)"
+  [ -d out ] || fail "out changed"
+}
+
 # A Wine server of the test's own, for a prefix that shares the tests' drive C, so that the test
 # knows what its descriptors are: its standard error a FIFO whose bytes go to server.log, the others
 # the null device.
@@ -257,6 +275,7 @@ case $case in
   long-name) long_name ;;
   server-descriptors) server_descriptors ;;
   size-limit) size_limit ;;
+  left-beside) left_beside ;;
   *) fail "no case $case" ;;
 esac
 [ $failures -eq 0 ]
