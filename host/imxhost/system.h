@@ -28,14 +28,13 @@ enum class Opening {
   kCreateNew,  // made; EEXIST where it is there. Under Windows it may be removed while open.
 };
 
-// Under Windows, a file made by Open() with kCreateNew or by CreateReplacement() goes once it is
-// closed, however the process ends, until this keeps it.
-int KeepAtClose(int descriptor);
-
 int Open(const std::string& path, Opening opening);
 // As Open() with kCreateNew, for a file that will replace the one at `replaced`. Under Windows it
 // takes that file's access control list as it is made, where Wine maps it to the Unix mode.
 int CreateReplacement(const std::string& path, const std::string& replaced);
+// Under Windows, a file made by Open() with kCreateNew or by CreateReplacement() goes once it is
+// closed, however the process ends, until this keeps it.
+int KeepAtClose(int descriptor);
 // Where the system can make a file without a name, and give it one later, a file in `folder`
 // that is open for writing; else the negated reason.
 int CreateUnnamed(const std::string& folder);

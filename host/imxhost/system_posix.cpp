@@ -72,13 +72,13 @@ int Open(const std::string& path, Opening opening) {
   return DescriptorOr(open(path.c_str(), kFlags[static_cast<int>(opening)] | O_CLOEXEC, 0666));
 }
 
-// Such a file stays, as any other, once it is closed.
-int KeepAtClose(int /*descriptor*/) { return 0; }
-
 // TakeOver() gives it the mode.
 int CreateReplacement(const std::string& path, const std::string& /*replaced*/) {
   return Open(path, Opening::kCreateNew);
 }
+
+// Such a file stays, as any other, once it is closed.
+int KeepAtClose(int /*descriptor*/) { return 0; }
 
 int CreateUnnamed(const std::string& folder) {
 #ifdef O_TMPFILE

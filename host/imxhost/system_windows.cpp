@@ -113,37 +113,42 @@ std::wstring FinalNameOf(HANDLE handle) {
   }
 }
 
-// Under Wine, the Unix path that a name stands for; empty under Windows, and where it has none.
-std::string UnixNameOf(const std::wstring& name) {
-  using UnixName = char*(CDECL*)(const wchar_t*);
-  static const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+// Wine's own call that gives the Unix path for which a name stands; none under Windows.
+using UnixNameCall = char*(CDECL*)(const wchar_t*);
+UnixNameCall UnixNameCallOfWine() {
+  static const auto call = reinterpret_cast<UnixNameCall>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (unixName == nullptr) return "";
-  char* found = unixName(name.c_str());
+  return call;
+}
+
+// Under Wine, the Unix path for which a name stands; empty where it has none.
+std::string UnixNameOf(const std::wstring& name) {
+  char* found = UnixNameCallOfWine()(name.c_str());
   if (found == nullptr) return "";
-  std::string unix(found);
+  std::string path(found);
   HeapFree(GetProcessHeap(), 0, found);
-  return unix;
+  return path;
 }
 
 // Under Wine, the Wine server opens files for its programs, so that /dev/stdout, /dev/fd/N,
-// /proc/self/fd/N and the like lead to what the server holds, not to the descriptors of the run.
-// They are told by the folder that holds the name, as the system finds it, so that a link to such a
-// folder is seen too. Replacing one would put a file in /dev.
+// /proc/self/fd/N and the like lead to what the server holds, not to the descriptors of the run: a
+// run would write through one what the server holds, or put a file in /dev in its place. They are
+// told by the folder that holds the name, as the system finds it, so that a link to such a folder
+// is seen too.
 bool NamesServerDescriptor(const std::wstring& name) {
-  if (UnixNameOf(L"\\").empty()) return false;
+  if (UnixNameCallOfWine() == nullptr) return false;
   const fs::path path(name);
   const HANDLE folder = Look(path.has_parent_path() ? path.parent_path().native() : L".");
   if (folder == INVALID_HANDLE_VALUE) return false;
   const std::wstring found = FinalNameOf(folder);
   CloseHandle(folder);
-  const std::string unix = found.empty() ? "" : UnixNameOf(found);
-  if (unix == "/proc" || unix.starts_with("/proc/")) return true;
+  const std::string where = found.empty() ? "" : UnixNameOf(found);
+  if (where == "/proc" || where.starts_with("/proc/")) return true;
   const std::wstring last = path.filename().native();
-  return unix == "/dev" && std::ranges::any_of(std::array{L"stdin", L"stdout", L"stderr"},
-                                               [&](const wchar_t* stream) {
-                                                 return _wcsicmp(last.c_str(), stream) == 0;
-                                               });
+  return where == "/dev" && std::ranges::any_of(std::array{L"stdin", L"stdout", L"stderr"},
+                                                [&](const wchar_t* stream) {
+                                                  return _wcsicmp(last.c_str(), stream) == 0;
+                                                });
 }
 
 // Shared for deletion, so that an interruption can remove it while it is open. It goes as it is
@@ -231,14 +236,6 @@ int Open(const std::string& path, Opening opening) {
                       reading ? _O_RDONLY : _O_WRONLY);
 }
 
-int KeepAtClose(int descriptor) {
-  FILE_DISPOSITION_INFO kept{FALSE};
-  return SetFileInformationByHandle(HandleOf(descriptor), FileDispositionInfo, &kept,
-                                    sizeof kept) != 0
-             ? 0
-             : LastError();
-}
-
 // Wine gives the owner of a file that it may write every right, execution among them, and makes a
 // file that is given them executable; frames never run. Only as the file is made does Wine map the
 // list to its mode: Wine 8 makes it 775 whatever list a file is given later. The owner may write
@@ -266,6 +263,14 @@ int CreateReplacement(const std::string& path, const std::string& replaced) {
   }
   SECURITY_ATTRIBUTES attributes{sizeof attributes, security, FALSE};
   return CreateNew(CallNameOf(path), &attributes);
+}
+
+int KeepAtClose(int descriptor) {
+  FILE_DISPOSITION_INFO kept{FALSE};
+  return SetFileInformationByHandle(HandleOf(descriptor), FileDispositionInfo, &kept,
+                                    sizeof kept) != 0
+             ? 0
+             : LastError();
 }
 
 int CreateUnnamed(const std::string& /*folder*/) { return -EOPNOTSUPP; }
