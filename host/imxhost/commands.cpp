@@ -31,11 +31,13 @@ void ForEachFrame(Console& console, OutputFile& output, auto step) {
   // A file to be replaced is as it was, and its frames are said to be good, not kept; those of a
   // stream were written.
   const auto fail = [&](const std::string& text, const std::string& goodFrames) {
+    const std::string left = output.Discard();
+    const std::string after = left.empty() ? "" : "; " + left;
     const std::string kept = output.Kept();
     if (kept.empty())
-      throw std::runtime_error(text + (goodFrames.empty() ? "" : "; ") + goodFrames);
+      throw std::runtime_error(text + (goodFrames.empty() ? "" : "; ") + goodFrames + after);
     throw std::runtime_error(text + "; " + kept +
-                             (goodFrames.empty() ? "" : " (" + goodFrames + ")"));
+                             (goodFrames.empty() ? "" : " (" + goodFrames + ")") + after);
   };
   try {
     while (step()) console.ShowProgress(frame++);

@@ -1,6 +1,6 @@
 // A run that is interrupted, by Ctrl-C, a hang-up, a request to end, any other signal that would
-// end it, or a closed console, removes the file that it was writing beside its output, and ends as
-// the interruption would have ended it.
+// end it, a closed console, a log-off or a shut-down, removes the file that it was writing beside
+// its output, and ends as the interruption would have ended it.
 #pragma once
 
 #include <string>

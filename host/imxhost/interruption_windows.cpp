@@ -1,11 +1,12 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <mutex>
 
 #include "host/imxhost/interruption.h"
-#include "host/imxhost/system.h"
+#include "host/imxhost/system_windows.h"
 
 namespace imx {
 namespace {
@@ -22,12 +23,17 @@ static_assert(std::atomic<const wchar_t*>::is_always_lock_free);
 // The console's handler runs on a thread of its own, and the program's thread may nest.
 std::recursive_mutex handling;
 
+// Each that ends a program of the console: Ctrl-C, Ctrl-Break, the console closed, the user logged
+// off, the system shut down. Under Wine SIGINT is Ctrl-C, and SIGTERM and SIGHUP end the process
+// with no event at all; the system removes the file as it closes it.
+constexpr std::array<DWORD, 5> kEndings{CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT,
+                                        CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT};
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
-    return FALSE;
-  }
+  if (std::ranges::find(kEndings, event) == kEndings.end()) return FALSE;
   handling.lock();  // held until the process ends
-  // The file was made to allow this while it is open, and goes when the process closes it.
+  // The file was made to allow this while it is open, and goes when the process closes it. It is
+  // removed here as well for the moment when it is kept at its close, before it is put in place.
   if (const wchar_t* path = fileToRemove.load(); path != nullptr) DeleteFileW(path);
   // At once: the other thread may hold the runtime's locks, which an orderly exit would wait for.
   TerminateProcess(GetCurrentProcess(), kInterruptedStatus);
@@ -42,7 +48,7 @@ Uninterrupted::~Uninterrupted() { handling.unlock(); }
 
 void SetFileToRemove(const std::string& path) {
   fileToRemove.store(nullptr);
-  const std::wstring wide = system::PathOf(path).wstring();
+  const std::wstring wide = system::CallNameOf(path);
   if (wide.empty() || wide.size() >= pathToRemove.size()) return;
   std::copy(wide.begin(), wide.end(), pathToRemove.begin());
   pathToRemove[wide.size()] = L'\0';

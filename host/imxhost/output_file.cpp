@@ -121,7 +121,7 @@ void OutputFile::Open() {
   }
   target = given;
   folder = system::NameOf(FolderOf(system::PathOf(given)));
-  CreateBeside(std::nullopt);
+  CreateBeside();
 }
 
 void OutputFile::OpenFound(int holder) {
@@ -130,7 +130,7 @@ void OutputFile::OpenFound(int holder) {
   const int descriptor = system::OpenFound(holder, system::Opening::kWrite);
   if (descriptor < 0) FailToAccess("create", name, -descriptor);
   File opened(descriptor, name);
-  const std::optional<system::FileStatus> replaced = system::StatusOf(opened.Descriptor());
+  replaced = system::StatusOf(opened.Descriptor());
   if (!replaced) FailToAccess("create", name, errno);
   if (!replaced->regular) {
     // Such as a device or a pipe, written as it goes.
@@ -155,16 +155,22 @@ void OutputFile::OpenFound(int holder) {
       why != system::Irreplaceable::kNo) {
     FailIrreplaceable(name, why, folder);
   }
-  existed = true;
-  CreateBeside(replaced);
+  CreateBeside();
 }
 
-OutputFile::~OutputFile() {
+OutputFile::~OutputFile() { Discard(); }
+
+std::string OutputFile::Discard() {
   file.reset();  // Windows removes no open file
-  if (part.empty()) return;
+  if (part.empty()) return "";
   const Uninterrupted held;
-  system::Remove(part);
+  const std::string left = part;
+  const int error = system::Remove(left);
+  part.clear();
   SetFileToRemove({});
+  // Where the system removed it as it was closed.
+  if (error == 0 || error == ENOENT) return "";
+  return "cannot remove " + left + ", which imxhost wrote beside it: " + system::ReasonOf(error);
 }
 
 void OutputFile::Commit() {
@@ -176,17 +182,26 @@ void OutputFile::Commit() {
   // leaves one or the other.
   file->Sync();
   if (unnamed) NameBeside();
+  const auto failToReplace = [&](int error) {
+    throw std::runtime_error("cannot put the new output in the place of " + name + ": " +
+                             system::ReasonOf(error));
+  };
+  if (const int error = system::KeepAtClose(file->Descriptor()); error != 0) failToReplace(error);
   file->Close();
   {
     const Uninterrupted held;
-    if (const int error = system::Replace(part, target); error != 0) {
-      throw std::runtime_error("cannot put the new output in the place of " + name + ": " +
-                               system::ReasonOf(error));
-    }
+    if (const int error = system::Replace(part, target); error != 0) failToReplace(error);
     part.clear();
     SetFileToRemove({});
   }
   committed = true;
+  if (replaced) {
+    if (const int error = system::FinishTakingOver(target, *replaced); error != 0) {
+      throw std::runtime_error(
+          "the new output is in the place of " + name +
+          ", but cannot be given all that the old one kept: " + system::ReasonOf(error));
+    }
+  }
   // Some file systems have no such call, and keep their folders otherwise.
   if (const int error = system::SyncFolder(folder); error != 0 && error != EINVAL) {
     throw std::runtime_error("the new output is in the place of " + name +
@@ -197,10 +212,10 @@ void OutputFile::Commit() {
 
 std::string OutputFile::Kept() const {
   if (target.empty() || committed) return "";
-  return name + (existed ? " is as it was" : " was not made");
+  return name + (replaced ? " is as it was" : " was not made");
 }
 
-void OutputFile::CreateBeside(const std::optional<system::FileStatus>& replaced) {
+void OutputFile::CreateBeside() {
   const Uninterrupted held;
   const Part made = CreatePart(system::PathOf(folder), replaced ? target : "");
   if (made.descriptor < 0) {

@@ -34,11 +34,15 @@ class OutputFile {
   // What a failure leaves of the file, where it is to be replaced: "NAME is as it was", or "NAME
   // was not made"; empty for one written as it goes, or once it is committed.
   std::string Kept() const;
+  // Removes what was written beside the file, unless it was committed: empty, or what is left
+  // beside it and why.
+  std::string Discard();
 
  private:
   // Of a name that leads to a file, which `holder` holds without access.
   void OpenFound(int holder);
-  void CreateBeside(const std::optional<system::FileStatus>& replaced);
+  // Of the file at `target`, which replaces the one there, if any.
+  void CreateBeside();
   // Gives the file made without a name one beside its target.
   void NameBeside();
 
@@ -49,7 +53,7 @@ class OutputFile {
   int notFound = 0;           // else why not
   std::string target;         // what is replaced at Commit(); empty where nothing is
   std::string folder;         // that holds it
-  bool existed = false;
+  std::optional<system::FileStatus> replaced;  // of what the name led to, where it led to a file
   bool committed = false;
   std::string part;      // the file beside it; empty where the file is written in place or unnamed
   bool unnamed = false;  // made without a name, which it takes at Commit()

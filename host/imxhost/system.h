@@ -1,5 +1,6 @@
 // The operating system's calls that imxhost's files make, on the C runtime's descriptors. Paths are
-// UTF-8. A call that can fail gives the system's reason as an errno value: a descriptor or the
+// UTF-8. A call that can fail gives the system's reason as an errno value, or under Windows as a
+// value above every errno that stands for one of the system's own codes: a descriptor or the
 // negated reason, or 0 or the reason.
 #pragma once
 
@@ -31,6 +32,9 @@ int Open(const std::string& path, Opening opening);
 // As Open() with kCreateNew, for a file that will replace the one at `replaced`. Under Windows it
 // takes that file's access control list as it is made, where Wine maps it to the Unix mode.
 int CreateReplacement(const std::string& path, const std::string& replaced);
+// Under Windows, a file made by Open() with kCreateNew or by CreateReplacement() goes once it is
+// closed, however the process ends, until this keeps it.
+int KeepAtClose(int descriptor);
 // Where the system can make a file without a name, and give it one later, a file in `folder`
 // that is open for writing; else the negated reason.
 int CreateUnnamed(const std::string& folder);
@@ -50,8 +54,9 @@ void SetBinary(int descriptor);
 
 // The descriptor that a name means to a shell: /dev/stdin, /dev/stdout, /dev/stderr, and N in the
 // folders of this process's descriptors, /dev/fd, /proc/self/fd and those of its threads, in
-// whatever folder the system finds the name. None for any other name, and under Windows, where
-// these are names of files like any other.
+// whatever folder the system finds the name. None for any other name, and under Windows, where no
+// name means a descriptor of the process: under Wine these name the Wine server's own, and Open()
+// and Find() refuse them.
 std::optional<int> DescriptorNamed(const std::string& path);
 
 // What a name leads to, as the system follows its links under its own rules: a descriptor that
@@ -59,7 +64,8 @@ std::optional<int> DescriptorNamed(const std::string& path);
 // there.
 int Find(const std::string& path);
 // Opens the file that a descriptor of Find() holds, for writing as `opening` says: kWrite, or
-// kCreate to empty it.
+// kCreate to empty it. Under Windows, which replaces no file that is open, a file on disk that
+// another program has open is refused.
 int OpenFound(int found, Opening opening);
 // The name by which the system reaches the open file, once it is seen to lead to that very file;
 // none for one that has no name, such as a file that was removed, a pipe or a socket.
@@ -78,14 +84,19 @@ struct FileStatus {
   uint32_t mode = 0;  // as POSIX gives it
   uint32_t owner = 0;
   uint32_t group = 0;
+  uint32_t attributes = 0;  // of those that Windows gives a file, such as read-only; else none
 };
 
 std::optional<FileStatus> StatusOf(int descriptor);
 
 // Gives the new file at `path`, open as `descriptor`, what may be kept of the file it replaces.
 void TakeOver(int descriptor, const std::string& path, const FileStatus& replaced);
-// Puts `from` in the place of `to`.
+// Puts `from` in the place of `to`, in one step in which `to` is never missing, and which removes
+// no other file than the one that `to` was.
 int Replace(const std::string& from, const std::string& to);
+// Gives the file now at `path` what it keeps of the file it replaced, but could not have while it
+// was written or moved: under Windows, the attributes that keep a file from being written.
+int FinishTakingOver(const std::string& path, const FileStatus& replaced);
 
 // Why a file that may be written cannot be replaced by another of its name.
 enum class Irreplaceable {

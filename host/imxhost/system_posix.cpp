@@ -77,6 +77,9 @@ int CreateReplacement(const std::string& path, const std::string& /*replaced*/) 
   return Open(path, Opening::kCreateNew);
 }
 
+// Such a file stays, as any other, once it is closed.
+int KeepAtClose(int /*descriptor*/) { return 0; }
+
 int CreateUnnamed(const std::string& folder) {
 #ifdef O_TMPFILE
   if (access("/proc/self/fd", X_OK) != 0) return -EOPNOTSUPP;
@@ -227,6 +230,9 @@ void TakeOver(int descriptor, const std::string& /*path*/, const FileStatus& rep
 int Replace(const std::string& from, const std::string& to) {
   return ZeroOr(rename(from.c_str(), to.c_str()));
 }
+
+// TakeOver() gave it all that it keeps.
+int FinishTakingOver(const std::string& /*path*/, const FileStatus& /*replaced*/) { return 0; }
 
 Irreplaceable WhyIrreplaceable(const std::string& path, const std::string& folder) {
   struct stat file {};

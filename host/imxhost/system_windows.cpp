@@ -6,12 +6,15 @@
 #include <aclapi.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "host/imxhost/system.h"
+#include "host/imxhost/system_windows.h"
 #include "host/imxhost/utf16.h"
 
 namespace imx::system {
@@ -21,11 +24,17 @@ namespace fs = std::filesystem;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// A reason that is one of the system's own codes is given as the code above this, which no errno
+// reaches.
+constexpr int kSystemCode = 1 << 16;
+// A name that, under Wine, leads to a descriptor of the Wine server.
+constexpr int kServerDescriptor = kSystemCode - 1;
+
 int DescriptorOr(int result) { return result >= 0 ? result : -errno; }
 
 uint64_t Join(DWORD high, DWORD low) { return uint64_t{high} << 32 | low; }
 
-// The system's reason as errno, for the messages.
+// The system's reason as errno where the messages and the callers know it by one.
 int ErrnoOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_EXISTS:
@@ -33,17 +42,38 @@ int ErrnoOf(DWORD error) {
     case ERROR_ACCESS_DENIED: return EACCES;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: return ENOENT;
-    case ERROR_DISK_FULL: return ENOSPC;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
     case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
-    default: return EIO;
+    case ERROR_INVALID_HANDLE: return EBADF;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA: return EPIPE;
+    default: return kSystemCode + static_cast<int>(error);
   }
 }
 
+int LastError() { return ErrnoOf(GetLastError()); }
+
 HANDLE HandleOf(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
 
-// Under Wine, the standard streams of a program started from a Unix shell do not tell their volume.
-// Their index, size and time of last change still tell them, with next to no chance that a file on
-// another volume matches all three.
+// A descriptor that owns `handle`, or the negated reason why there is none.
+int DescriptorOf(HANDLE handle, int flags) {
+  if (handle == INVALID_HANDLE_VALUE) return -LastError();
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+  if (descriptor < 0) CloseHandle(handle);
+  return DescriptorOr(descriptor);
+}
+
+// What a name leads to, the system's links followed, to be asked about but neither read nor
+// written.
+HANDLE Look(const std::wstring& name, DWORD flags = 0) {
+  return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+}
+
+// Under Windows, the standard streams of a program started from a Unix shell do not tell their
+// volume. Their index, size and time of last change still tell them, with next to no chance that a
+// file on another volume matches all three.
 std::optional<FileIdentity> DiskFileOf(HANDLE handle) {
   if (GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION information;
@@ -69,15 +99,70 @@ std::optional<FileIdentity> DiskFileOf(HANDLE handle) {
                       static_cast<uint64_t>(basic.LastWriteTime.QuadPart)};
 }
 
-// Shared for deletion, so that an interruption can remove it while it is open.
-int CreateNew(const std::string& path, SECURITY_ATTRIBUTES* security) {
+// Where the system says that the open file lies, as a whole path of the \\?\ form; empty where it
+// does not say.
+std::wstring FinalNameOf(HANDLE handle) {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()), 0);
+    if (length == 0) return {};
+    const bool whole = length < name.size();
+    name.resize(length);
+    if (whole) return name;
+  }
+}
+
+// Wine's own call that gives the Unix path for which a name stands; none under Windows.
+using UnixNameCall = char*(CDECL*)(const wchar_t*);
+UnixNameCall UnixNameCallOfWine() {
+  static const auto call = reinterpret_cast<UnixNameCall>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  return call;
+}
+
+// Under Wine, the Unix path for which a name stands; empty where it has none.
+std::string UnixNameOf(const std::wstring& name) {
+  char* found = UnixNameCallOfWine()(name.c_str());
+  if (found == nullptr) return "";
+  std::string path(found);
+  HeapFree(GetProcessHeap(), 0, found);
+  return path;
+}
+
+// Under Wine, the Wine server opens files for its programs, so that /dev/stdout, /dev/fd/N,
+// /proc/self/fd/N and the like lead to what the server holds, not to the descriptors of the run: a
+// run would write through one what the server holds, or put a file in /dev in its place. They are
+// told by the folder that holds the name, as the system finds it, so that a link to such a folder
+// is seen too.
+bool NamesServerDescriptor(const std::wstring& name) {
+  if (UnixNameCallOfWine() == nullptr) return false;
+  const fs::path path(name);
+  const HANDLE folder = Look(path.has_parent_path() ? path.parent_path().native() : L".");
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  const std::wstring found = FinalNameOf(folder);
+  CloseHandle(folder);
+  const std::string where = found.empty() ? "" : UnixNameOf(found);
+  if (where == "/proc" || where.starts_with("/proc/")) return true;
+  const std::wstring last = path.filename().native();
+  return where == "/dev" && std::ranges::any_of(std::array{L"stdin", L"stdout", L"stderr"},
+                                                [&](const wchar_t* stream) {
+                                                  return _wcsicmp(last.c_str(), stream) == 0;
+                                                });
+}
+
+// Shared for deletion, so that an interruption can remove it while it is open. It goes as it is
+// closed, however the process ends, until KeepAtClose(): under Wine, SIGTERM and SIGHUP end the
+// process at once, with no word to it.
+int CreateNew(const std::wstring& name, SECURITY_ATTRIBUTES* security) {
   const HANDLE handle =
-      CreateFileW(PathOf(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+      CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                   security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return -ErrnoOf(GetLastError());
-  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-  if (descriptor < 0) CloseHandle(handle);
-  return DescriptorOr(descriptor);
+  if (handle != INVALID_HANDLE_VALUE) {
+    FILE_DISPOSITION_INFO removed{TRUE};
+    SetFileInformationByHandle(handle, FileDispositionInfo, &removed, sizeof removed);
+  }
+  return DescriptorOf(handle, _O_WRONLY);
 }
 
 }  // namespace
@@ -91,41 +176,101 @@ fs::path PathOf(const std::string& name) {
 std::string NameOf(const fs::path& path) {
   return Utf8Of(std::u16string(path.native().begin(), path.native().end()));
 }
-std::string ReasonOf(int error) { return std::strerror(error); }
+
+std::string ReasonOf(int error) {
+  if (error == kServerDescriptor) {
+    return "Under Wine it names a descriptor of the Wine server, not of this run; - is the run's "
+           "standard input or output";
+  }
+  if (error < kSystemCode) return std::strerror(error);
+  const auto code = static_cast<DWORD>(error - kSystemCode);
+  switch (code) {
+    case ERROR_SHARING_VIOLATION: return "Another program has it open";
+    case ERROR_INVALID_NAME: return "Not a name that Windows takes";
+    case ERROR_NOT_SAME_DEVICE: return "It would have to move to another device";
+    default: break;
+  }
+  // Else in the system's words, without the full stop and the line's end that follow them.
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const std::unique_ptr<wchar_t, decltype(&LocalFree)> held(text, LocalFree);
+  std::wstring_view words(text, text == nullptr ? 0 : length);
+  while (!words.empty() && std::wstring_view(L" .\r\n").find(words.back()) != words.npos) {
+    words.remove_suffix(1);
+  }
+  const std::string number = "error " + std::to_string(code);
+  if (words.empty()) return "The system's " + number;
+  return Utf8Of(std::u16string(words.begin(), words.end())) + " (" + number + ")";
+}
+
+// The system's older calls take no whole path of more than MAX_PATH characters, less room for a
+// name of 8.3 in a folder; the \\?\ form takes any, as it is, and so is made whole.
+std::wstring CallNameOf(const std::string& path) {
+  const std::wstring name = PathOf(path).native();
+  constexpr std::wstring_view kWhole = L"\\\\?\\";
+  constexpr std::wstring_view kDevice = L"\\\\.\\";
+  if (name.starts_with(kWhole) || name.starts_with(kDevice)) return name;
+  const DWORD needed = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (needed < MAX_PATH - 12) return name;
+  std::wstring whole(needed, L'\0');
+  const DWORD length = GetFullPathNameW(name.c_str(), needed, whole.data(), nullptr);
+  if (length == 0 || length >= needed) return name;
+  whole.resize(length);
+  // A share of another machine, \\server\share, is \\?\UNC\server\share.
+  if (whole.starts_with(L"\\\\")) return std::wstring(kWhole) + L"UNC" + whole.substr(1);
+  return std::wstring(kWhole) + whole;
+}
 
 int Open(const std::string& path, Opening opening) {
-  if (opening == Opening::kCreateNew) return CreateNew(path, nullptr);
-  constexpr int kFlags[] = {_O_RDONLY, _O_WRONLY, _O_WRONLY | _O_CREAT | _O_TRUNC};
-  return DescriptorOr(
-      _wopen(PathOf(path).c_str(), kFlags[static_cast<int>(opening)] | _O_BINARY, 0666));
+  const std::wstring name = CallNameOf(path);
+  if (NamesServerDescriptor(name)) return -kServerDescriptor;
+  if (opening == Opening::kCreateNew) return CreateNew(name, nullptr);
+  // Shared as the C runtime shares the files that it opens.
+  const bool reading = opening == Opening::kRead;
+  return DescriptorOf(CreateFileW(name.c_str(), reading ? GENERIC_READ : GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  opening == Opening::kCreate ? CREATE_ALWAYS : OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr),
+                      reading ? _O_RDONLY : _O_WRONLY);
 }
 
 // Wine gives the owner of a file that it may write every right, execution among them, and makes a
 // file that is given them executable; frames never run. Only as the file is made does Wine map the
-// list to its mode: Wine 8 makes it 775 whatever list a file is given later. The list of a
-// read-only file lets no one write, and Wine could then not remove the new file should the run
-// fail, so that file is made read-only only once it is in place.
+// list to its mode: Wine 8 makes it 775 whatever list a file is given later. The owner may write
+// the new file, and remove it should the run fail, though the old one was read-only; the attribute,
+// given once the file is in place, makes it read-only.
 int CreateReplacement(const std::string& path, const std::string& replaced) {
-  const std::wstring name = PathOf(replaced).native();
   PACL list = nullptr;
+  PSID owner = nullptr;
   PSECURITY_DESCRIPTOR security = nullptr;
-  const DWORD kept = GetFileAttributesW(name.c_str());
-  if (kept == INVALID_FILE_ATTRIBUTES || (kept & FILE_ATTRIBUTE_READONLY) != 0 ||
-      GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                            nullptr, &list, nullptr, &security) != ERROR_SUCCESS) {
-    return CreateNew(path, nullptr);
+  if (GetNamedSecurityInfoW(CallNameOf(replaced).c_str(), SE_FILE_OBJECT,
+                            DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                            &list, nullptr, &security) != ERROR_SUCCESS) {
+    return CreateNew(CallNameOf(path), nullptr);
   }
   const std::unique_ptr<void, decltype(&LocalFree)> held(security, LocalFree);
   for (DWORD index = 0; list != nullptr && index < list->AceCount; ++index) {
     void* entry = nullptr;
     if (GetAce(list, index, &entry) == 0) continue;
     auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
-    if (allowed->Header.AceType == ACCESS_ALLOWED_ACE_TYPE) {
-      allowed->Mask &= ~DWORD{FILE_EXECUTE | GENERIC_EXECUTE};
+    if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    allowed->Mask &= ~DWORD{FILE_EXECUTE | GENERIC_EXECUTE};
+    if (owner != nullptr && EqualSid(&allowed->SidStart, owner) != 0) {
+      allowed->Mask |= FILE_GENERIC_WRITE | DELETE;
     }
   }
   SECURITY_ATTRIBUTES attributes{sizeof attributes, security, FALSE};
-  return CreateNew(path, &attributes);
+  return CreateNew(CallNameOf(path), &attributes);
+}
+
+int KeepAtClose(int descriptor) {
+  FILE_DISPOSITION_INFO kept{FALSE};
+  return SetFileInformationByHandle(HandleOf(descriptor), FileDispositionInfo, &kept,
+                                    sizeof kept) != 0
+             ? 0
+             : LastError();
 }
 
 int CreateUnnamed(const std::string& /*folder*/) { return -EOPNOTSUPP; }
@@ -140,10 +285,17 @@ ptrdiff_t Read(int descriptor, std::span<uint8_t> bytes) {
   return read >= 0 ? read : -errno;
 }
 
+// Not through the runtime, which gives a write that the disk cut short as EINVAL.
 ptrdiff_t Write(int descriptor, std::span<const uint8_t> bytes) {
-  const auto count = static_cast<unsigned>(std::min<size_t>(bytes.size(), 1u << 30));
-  const int written = _write(descriptor, bytes.data(), count);
-  return written >= 0 ? written : -errno;
+  const auto count = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+  DWORD written = 0;
+  if (WriteFile(HandleOf(descriptor), bytes.data(), count, &written, nullptr) == 0) {
+    return -LastError();
+  }
+  // A full disk takes what it has room for, and gives its reason at the next write; a write that
+  // it takes none of, though it succeeds, can have no other.
+  if (written == 0 && count != 0) return -ENOSPC;
+  return written;
 }
 
 int Seek(int descriptor, uint64_t byte) {
@@ -155,12 +307,10 @@ std::optional<uint64_t> Position(int descriptor) {
   return position < 0 ? std::nullopt : std::optional(static_cast<uint64_t>(position));
 }
 
-int Sync(int descriptor) {
-  return FlushFileBuffers(HandleOf(descriptor)) != 0 ? 0 : ErrnoOf(GetLastError());
-}
+int Sync(int descriptor) { return FlushFileBuffers(HandleOf(descriptor)) != 0 ? 0 : LastError(); }
 
 // Windows has no call that puts a folder on the disk; Replace() moves a file with its entry written
-// through where it can.
+// through.
 int SyncFolder(const std::string& /*folder*/) { return 0; }
 
 void SetBinary(int descriptor) { _setmode(descriptor, _O_BINARY); }
@@ -168,30 +318,74 @@ void SetBinary(int descriptor) { _setmode(descriptor, _O_BINARY); }
 std::optional<int> DescriptorNamed(const std::string& /*path*/) { return std::nullopt; }
 
 int Find(const std::string& path) {
-  const HANDLE handle = CreateFileW(PathOf(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return -ErrnoOf(GetLastError());
-  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (descriptor < 0) CloseHandle(handle);
-  return DescriptorOr(descriptor);
+  const std::wstring name = CallNameOf(path);
+  if (NamesServerDescriptor(name)) return -kServerDescriptor;
+  return DescriptorOf(Look(name), _O_RDONLY);
 }
 
+// Through the handle, which leads to the very file that it holds.
 int OpenFound(int found, Opening opening) {
-  const std::optional<std::string> name = NameOfOpen(found);
-  return name ? Open(*name, opening) : -ENOENT;
+  const HANDLE held = HandleOf(found);
+  FILE_BASIC_INFO basic;
+  if (GetFileInformationByHandleEx(held, FileBasicInfo, &basic, sizeof basic) != 0 &&
+      (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return -EISDIR;
+  }
+  if (GetFileType(held) == FILE_TYPE_DISK) {
+    // As the replacement will take it from its place: with the right to, and alone.
+    const HANDLE alone = ReOpenFile(held, GENERIC_WRITE | DELETE, 0, 0);
+    if (alone == INVALID_HANDLE_VALUE) return -LastError();
+    CloseHandle(alone);
+  }
+  constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE opened = ReOpenFile(held, GENERIC_WRITE, kShared, 0);
+  DWORD error = GetLastError();
+  // Wine reopens no device, but finds one by the name that it gives.
+  if (opened == INVALID_HANDLE_VALUE && GetFileType(held) != FILE_TYPE_DISK) {
+    if (const std::wstring name = FinalNameOf(held); !name.empty()) {
+      opened = CreateFileW(name.c_str(), GENERIC_WRITE, kShared, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+      error = GetLastError();
+    }
+  }
+  if (opened == INVALID_HANDLE_VALUE) return -ErrnoOf(error);
+  const int descriptor = DescriptorOf(opened, _O_WRONLY);
+  if (descriptor < 0 || opening != Opening::kCreate) return descriptor;
+  FILE_END_OF_FILE_INFO emptied{};
+  if (SetFileInformationByHandle(opened, FileEndOfFileInfo, &emptied, sizeof emptied) == 0) {
+    error = GetLastError();
+    _close(descriptor);
+    return -ErrnoOf(error);
+  }
+  return descriptor;
 }
 
 std::optional<std::string> NameOfOpen(int descriptor) {
-  std::array<wchar_t, 32768> name{};
-  const DWORD length = GetFinalPathNameByHandleW(HandleOf(descriptor), name.data(),
-                                                 static_cast<DWORD>(name.size()), 0);
-  if (length == 0 || length >= name.size()) return std::nullopt;
-  return NameOf(fs::path(std::wstring(name.data(), length)));
+  const HANDLE held = HandleOf(descriptor);
+  const std::wstring name = FinalNameOf(held);
+  if (name.empty()) return std::nullopt;
+  const HANDLE reached = Look(name);
+  if (reached == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileIdentity> one = DiskFileOf(held);
+  const std::optional<FileIdentity> other = DiskFileOf(reached);
+  CloseHandle(reached);
+  if (!one || !other || one->volume != other->volume || one->index != other->index) {
+    return std::nullopt;
+  }
+  return NameOf(name);
 }
 
+// Under Wine a Unix link is no reparse point, but a file like any other to a program.
 bool IsLink(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(PathOf(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  const HANDLE handle = Look(CallNameOf(path), FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  const bool link =
+      GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) != 0 &&
+      (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      tag.ReparseTag == IO_REPARSE_TAG_SYMLINK;
+  CloseHandle(handle);
+  return link;
 }
 
 bool IsOpen(int descriptor) { return _get_osfhandle(descriptor) >= 0; }
@@ -208,45 +402,48 @@ bool IsTerminal(int descriptor) { return _isatty(descriptor) != 0; }
 std::optional<FileStatus> StatusOf(int descriptor) {
   struct _stat64 status {};
   if (_fstat64(descriptor, &status) != 0) return std::nullopt;
-  return FileStatus{(status.st_mode & _S_IFMT) == _S_IFREG, static_cast<uint64_t>(status.st_size),
-                    static_cast<uint32_t>(status.st_mode), 0, 0};
+  BY_HANDLE_FILE_INFORMATION information{};
+  GetFileInformationByHandle(HandleOf(descriptor), &information);
+  return FileStatus{(status.st_mode & _S_IFMT) == _S_IFREG,
+                    static_cast<uint64_t>(status.st_size),
+                    static_cast<uint32_t>(status.st_mode),
+                    0,
+                    0,
+                    information.dwFileAttributes};
 }
 
-// CreateReplacement() and Replace() give it what Windows keeps. A file that is read-only from the
-// start could not be removed should the run fail.
+// CreateReplacement() and FinishTakingOver() give it what Windows keeps.
 void TakeOver(int /*descriptor*/, const std::string& /*path*/, const FileStatus& /*replaced*/) {}
 
-// ReplaceFileW keeps the replaced file's attributes and access control list. Wine's keeps neither,
-// and fails on a read-only file and on a name without its folder, so the names are made whole, and
-// the attributes given again.
+// The new file carries the old one's access control list from the start, so a move is all that it
+// takes. A move replaces a link by its name, not what it leads to, and keeps the case of the name
+// that `to` gives, not that of the file it replaces.
 int Replace(const std::string& from, const std::string& to) {
-  const auto whole = [](const std::string& name) {
-    std::error_code error;
-    fs::path path = fs::absolute(PathOf(name), error);
-    return error ? PathOf(name) : path;
-  };
-  const fs::path source = whole(from);
-  const fs::path target = whole(to);
-  const DWORD replaced = GetFileAttributesW(target.c_str());
-  constexpr DWORD kIgnoring = REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS;
-  // Without a backup, a ReplaceFileW that fails leaves `from` by its name, and `to` as it was or
-  // gone.
-  if (replaced == INVALID_FILE_ATTRIBUTES ||
-      ReplaceFileW(target.c_str(), source.c_str(), nullptr, kIgnoring, nullptr, nullptr) == 0) {
-    constexpr DWORD kMoving = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-    if (MoveFileExW(source.c_str(), target.c_str(), kMoving) == 0) {
-      return ErrnoOf(GetLastError());
-    }
+  fs::path target = CallNameOf(to);
+  WIN32_FIND_DATAW entry;
+  if (const HANDLE search = FindFirstFileW(target.c_str(), &entry);
+      search != INVALID_HANDLE_VALUE) {
+    FindClose(search);
+    target.replace_filename(entry.cFileName);
   }
-  // Not whether it is archived: its contents are new.
+  constexpr DWORD kMoving = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  return MoveFileExW(CallNameOf(from).c_str(), target.c_str(), kMoving) != 0 ? 0 : LastError();
+}
+
+// Those that would have kept the new file from being written, or removed should the run fail. Not
+// whether it is archived: its contents are new.
+int FinishTakingOver(const std::string& path, const FileStatus& replaced) {
   constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  const DWORD now = GetFileAttributesW(target.c_str());
-  if (replaced != INVALID_FILE_ATTRIBUTES && (replaced & kKept) != 0 &&
-      now != INVALID_FILE_ATTRIBUTES) {
-    constexpr DWORD kSettable =
-        FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
-    SetFileAttributesW(target.c_str(), (now & kSettable) | (replaced & kKept));
+  constexpr DWORD kSettable =
+      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
+  const DWORD kept = replaced.attributes & kKept;
+  if (kept == 0) return 0;
+  const std::wstring name = CallNameOf(path);
+  const DWORD now = GetFileAttributesW(name.c_str());
+  if (now == INVALID_FILE_ATTRIBUTES ||
+      SetFileAttributesW(name.c_str(), (now & kSettable) | kept) == 0) {
+    return LastError();
   }
   return 0;
 }
@@ -256,9 +453,7 @@ Irreplaceable WhyIrreplaceable(const std::string& /*path*/, const std::string& /
 }
 
 int Remove(const std::string& path) {
-  std::error_code error;
-  fs::remove(PathOf(path), error);
-  return error.value();
+  return DeleteFileW(CallNameOf(path).c_str()) != 0 ? 0 : LastError();
 }
 
 std::optional<FileIdentity> IdentityOf(int descriptor) { return DiskFileOf(HandleOf(descriptor)); }

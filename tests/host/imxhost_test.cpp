@@ -20,7 +20,9 @@
 #include <tuple>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -362,6 +364,10 @@ TEST_F(Imxhost, RefusesABadJobAndTouchesNoFile) {
        "imxhost: the input holds no frame; out is as it was\n"},
       {"decode --size half --pixels v210 frame out", "refuses this --size for these --pixels"},
       {"encode --standard 525 --rate 30 --fields first frame out", "refuses these --fields"},
+#ifdef _WIN32
+      {"decode frame \"bad<name\"",
+       "imxhost: cannot create bad<name: Not a name that Windows takes"},
+#endif
   };
   for (const auto& [arguments, text] : cases) ExpectFailure(arguments, text);
   EXPECT_EQ(Read("out"), "precious");
@@ -1288,6 +1294,31 @@ TEST_F(Imxhost, AWriteIntoAPipeThatNobodyReadsFails) {
   EXPECT_EQ(Errors(), "imxhost: frame 1: cannot write out: Broken pipe\n");
 }
 
+// The new output swapped for a folder can be neither put in place nor removed, and the failure
+// says that it is left.
+TEST_F(Imxhost, SaysWhatIsLeftBesideTheOutputWhenItCannotBeRemoved) {
+  const Ignoring pipes(SIGPIPE);  // should the child go first
+  Write("out", "precious");
+  Feed feed;
+  Child child({"decode", "-", "out"}, feed.ChildEnd(), Form::kNamed);
+  ASSERT_TRUE(Send(child, feed.End(), PaddedFrame()));
+  ASSERT_TRUE(Await(child, "making its output", [&] { return PartBytes(child.Id()) >= 0; }));
+  const Folder before = Contents();
+  const auto part = std::ranges::find_if(before, [](const auto& file) {
+    return std::regex_match(file.first, std::regex("imxhost-[0-9a-f]{8}\\.part"));
+  });
+  ASSERT_NE(part, before.end()) << "holds" << Describe(before);
+  fs::remove(part->first);
+  fs::create_directory(part->first);
+  feed.Close();
+  EXPECT_EQ(ExitStatus(child.Wait()), 1);
+  EXPECT_EQ(Errors(),
+            "imxhost: cannot put the new output in the place of out: Not a directory; out "
+            "is as it was (the frame was good); cannot remove ./" +
+                part->first + ", which imxhost wrote beside it: Is a directory\n");
+  EXPECT_EQ(Read("out"), "precious");
+}
+
 // A regular input that is cut ahead of what was read, even at the edge of a frame, is no end of the
 // input, whether it is mapped, as for an encode, or read, as for a decode. The size that tells a
 // cut is the largest since the input was opened, before anything was read.
@@ -1433,6 +1464,30 @@ TEST_F(Imxhost, DecodesFramesOfEveryRateOfOneStandardOnly) {
   }
   EXPECT_EQ(fs::file_size("decoded"), 3 * kPicture525);
 }
+
+#ifdef _WIN32
+// Windows replaces no file that another program has open, however it shares it, so such an output
+// is refused before the work, and nothing is made beside it.
+TEST_F(Imxhost, RefusesAnOutputThatAnotherProgramHasOpen) {
+  Write("in", PaddedFrame());
+  Write("held", "precious");
+  const std::pair<DWORD, const char*> cases[] = {
+      {FILE_SHARE_READ, "reading alone"},
+      {FILE_SHARE_READ | FILE_SHARE_WRITE, "writing too"},
+      {FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, "removing too"},
+  };
+  for (const auto& [sharing, shared] : cases) {
+    SCOPED_TRACE(shared);
+    const HANDLE held = CreateFileW(L"held", GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ExpectFailure("decode in held", "imxhost: cannot create held: Another program has it open\n");
+    CloseHandle(held);
+    EXPECT_EQ(Read("held"), "precious");
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 3);
+  }
+}
+#endif
 
 // A device is written as it goes, and not replaced. The machine's own is written by a user who
 // could not replace it, whatever the run tried, and must be the same device after.

@@ -5,21 +5,29 @@
 #   started_from_a_shell.sh IMXHOST.EXE FRAME CASE
 #
 # FRAME is one IMX frame. CASE is one of:
-#   same-file  an input that is the output, by redirection, is refused and kept
-#   modes      a replaced output keeps what Wine can keep of its Unix mode and attributes
-#   interrupt  SIGINT, which Wine turns into Ctrl-C, removes the new output
+#   same-file           an input that is the output, by redirection, is refused and kept
+#   modes               a replaced output keeps what Wine can keep of its Unix mode and attributes
+#   interrupt           SIGINT, which Wine turns into Ctrl-C, SIGTERM and SIGHUP remove the new
+#                       output
+#   link                a Unix link as the output is replaced, and what it led to is kept
+#   name-case           the replaced output keeps the case of its name
+#   long-name           a name of the \\?\ form, and one longer than the system's older limit
+#   server-descriptors  names of Unix descriptors, which lead to the Wine server's, are refused
+#   size-limit          a write beyond the limit of a file's size gives the system's reason
+#   left-beside         a new output that can be neither put in place nor removed is named
 set -u
 
 program=$(realpath "$1")
 frame=$(realpath "$2")
 case=$3
 folder=$(mktemp -d "${TMPDIR:-/tmp}/started_from_a_shell.XXXXXX") || exit 1
-trap 'rm -rf "$folder"' EXIT
+own_server=""
+trap '[ -z "$own_server" ] || WINEPREFIX=$own_server wineserver -k; rm -rf "$folder"' EXIT
 cd "$folder" || exit 1
 failures=0
 
 fail() {
-  echo "FAILED: $*"
+  printf "FAILED: %s\n" "$*"
   failures=$((failures + 1))
 }
 
@@ -59,8 +67,9 @@ same_file() {
 
 # Wine maps the access control list that a file is made with to its mode: the owner's rights, those
 # of everyone, and for the group those of the owner, all within the umask of the Wine server, which
-# the tests start; never execution. It keeps a read-only file so by the attribute, which the file
-# is given once it is in place. Only root may write a read-only file, under Wine as on Linux.
+# the tests start; never execution. A read-only file carries its list too, and is made read-only by
+# the attribute once it is in place, which takes the write bits away. Only root may write a
+# read-only file, under Wine as on Linux.
 modes() {
   cp "$frame" in
   mask=$(umask)
@@ -71,11 +80,7 @@ modes() {
     chmod "$mode" out
     imxhost decode in out 2>errors || fail "mode $mode: $(cat errors)"
     owner=$(((0$mode >> 6) & 6))
-    if [ $((owner & 2)) -eq 0 ]; then
-      expected=$((0444 & ~0$mask))
-    else
-      expected=$(((owner << 6 | owner << 3 | (0$mode & 6)) & ~0$mask & 0777))
-    fi
+    expected=$(((owner << 6 | owner << 3 | (0$mode & 6)) & ~0$mask & 0777))
     mode_after=$(stat -c %a out)
     [ "$mode_after" = "$(printf %o $expected)" ] ||
       fail "mode $mode became $mode_after, not $(printf %o $expected), with umask $mask"
@@ -100,12 +105,13 @@ modes() {
   kept_out "decode cut out"
 }
 
-# Until a frame is in the new output, with the next on its way; then SIGINT.
-interrupt() {
-  printf precious >out
+# Starts imxhost, not through imxhost(), whose shell would be signalled, to decode what a FIFO
+# brings into $1, and sends it a frame at a time until the new output beside $1 holds one. Its
+# process is $child, and the FIFO stays open as descriptor 3.
+start_fed() {
+  rm -f feed
   mkfifo feed
-  # Not through imxhost(), whose shell would be signalled.
-  $limited "$program" decode - out <feed 2>errors &
+  $limited "$program" decode - "$1" <feed 2>errors &
   child=$!
   exec 3>feed
   part=""
@@ -117,20 +123,159 @@ interrupt() {
     for file in imxhost-*.part; do [ -s "$file" ] && part=$file; done
   done
   [ -n "$part" ] || fail "no part file came"
-  # timeout hands the signal on to Wine.
-  kill -INT $child
+}
+
+# Until a frame is in the new output, with the next on its way; then the signal, which timeout
+# hands on to Wine. Under Wine SIGINT is Ctrl-C, which ends a program with 0xC000013A, 58 in the
+# eight bits that Unix keeps; SIGTERM and SIGHUP end it at once, with no word to it.
+interrupt() {
+  for ending in INT:58 TERM:143 HUP:129; do
+    signal=${ending%:*}
+    printf precious >out
+    start_fed out
+    kill -"$signal" $child
+    wait $child
+    status=$?
+    exec 3>&-
+    [ $status -eq "${ending#*:}" ] || fail "SIG$signal: exit status $status, $(cat errors)"
+    kept_out "SIG$signal"
+    rm -f imxhost-*.part
+  done
+}
+
+# Under Wine a Unix link is no reparse point, but a file like any other, and a move replaces it by
+# its name: what it led to is kept, whether it was OUT from the start or took OUT's place during the
+# run.
+link() {
+  cp "$frame" in
+  mkdir -p lk/sub
+  printf precious >lk/sub/tgt.raw
+  ln -s sub/tgt.raw lk/link.raw
+  imxhost decode in lk/link.raw 2>errors || fail "decode in lk/link.raw: $(cat errors)"
+  [ "$(cat lk/sub/tgt.raw)" = precious ] || fail "what lk/link.raw led to changed"
+  [ ! -L lk/link.raw ] && [ "$(wc -c <lk/link.raw)" -gt 8 ] || fail "lk/link.raw was not replaced"
+
+  printf precious >target
+  printf old >out
+  start_fed out
+  rm out
+  ln -s target out
+  exec 3>&-
+  wait $child || fail "out swapped for a link: $(cat errors)"
+  [ "$(cat target)" = precious ] || fail "what out was swapped for led to changed"
+  [ ! -L out ] && [ "$(wc -c <out)" -gt 8 ] || fail "out, swapped for a link, was not replaced"
+}
+
+# Windows finds a name whatever its case, and the file in place keeps the case that it had.
+name_case() {
+  cp "$frame" in
+  printf precious >O.RAW
+  imxhost decode in o.raw 2>errors || fail "decode in o.raw: $(cat errors)"
+  [ "$(ls | grep -ix o.raw)" = O.RAW ] || fail "O.RAW became $(ls | grep -ix o.raw)"
+  [ "$(wc -c <O.RAW)" -gt 8 ] || fail "O.RAW was not replaced"
+}
+
+# Each is made, then replaced. Under Wine a name longer than the system's older limit works without
+# the \\?\ form too.
+long_name() {
+  cp "$frame" in
+  whole="\\\\?\\Z:$(pwd | tr / '\\')\\whole.raw"
+  deep=$(printf 'd%.0s' $(seq 100))
+  mkdir -p "$deep/$deep/$deep"
+  for name in "$whole" "$deep/$deep/$deep/out.raw"; do
+    for run in made replaced; do
+      imxhost decode in "$name" 2>errors || fail "$name $run: $(cat errors)"
+    done
+  done
+  [ "$(wc -c <whole.raw)" -gt 8 ] || fail "whole.raw was not made"
+  [ "$(wc -c <"$deep/$deep/$deep/out.raw")" -gt 8 ] || fail "the long name was not made"
+  for file in imxhost-*.part "$deep/$deep/$deep"/imxhost-*.part; do
+    [ -e "$file" ] && fail "left $file"
+  done
+}
+
+# During the run OUT and the new output beside it are each swapped for a folder, which Wine neither
+# replaces nor removes as a file.
+left_beside() {
+  printf precious >out
+  start_fed out
+  rm out "$part"
+  mkdir out "$part"
+  exec 3>&-
   wait $child
   status=$?
-  exec 3>&-
-  # 0xC000013A, what Ctrl-C ends a program with, in the eight bits that Unix keeps.
-  [ $status -eq 58 ] || fail "interrupted: exit status $status, $(cat errors)"
-  kept_out interrupted
+  [ $status -eq 1 ] || fail "exit status $status, $(cat errors)"
+  grep -q "^imxhost: cannot put the new output in the place of out: Permission denied; out is as it was ([a-z0-9 ]* good); cannot remove " errors &&
+    grep -qF ".\\$part, which imxhost wrote beside it: Permission denied" errors ||
+    fail "$(cat errors)"
+  [ -d out ] || fail "out changed"
+}
+
+# A Wine server of the test's own, for a prefix that shares the tests' drive C, so that the test
+# knows what its descriptors are: its standard error a FIFO whose bytes go to server.log, the others
+# the null device.
+start_own_server() {
+  shared=${WINEPREFIX:-$HOME/.wine}
+  own_server=$folder/prefix
+  mkdir -p "$own_server/dosdevices"
+  cp "$shared"/*.reg "$shared"/.update-timestamp "$own_server"
+  ln -s "$shared/drive_c" "$own_server/dosdevices/c:"
+  ln -s / "$own_server/dosdevices/z:"
+  export WINEPREFIX=$own_server
+  mkfifo server.fifo
+  cat server.fifo >server.log &
+  # It runs on, once started, until the test ends it, or for 120 s after its last program.
+  timeout 60 wineserver -p120 </dev/null >/dev/null 2>server.fifo
+}
+
+# Under Wine the Wine server opens the files of its programs, so the names of Unix descriptors lead
+# to its own. Refusing them before the work writes nothing through them, and makes nothing in /dev.
+server_descriptors() {
+  start_own_server
+  cp "$frame" in
+  for name in /dev/stderr /dev/fd/2 /proc/self/fd/2 /dev/stdin; do
+    action=create
+    arguments="in $name"
+    [ $name = /dev/stdin ] && action=open && arguments="$name out"
+    imxhost decode $arguments 2>errors
+    status=$?
+    [ $status -eq 1 ] || fail "decode $arguments: exit status $status"
+    grep -q "^imxhost: cannot $action $name: Under Wine it names a descriptor of the Wine server, not of this run; - is the run's standard input or output" errors ||
+      fail "decode $arguments: $(cat errors)"
+  done
+  [ ! -e out ] || fail "out was made"
+  [ ! -s server.log ] || fail "the server's standard error had $(wc -c <server.log) bytes"
+}
+
+# The system takes what is within the limit and fails the rest, which the run reports in the
+# system's words; under Wine, a general failure. Under a server of the test's own, which is not
+# held to the limit.
+size_limit() {
+  start_own_server
+  cp "$frame" in
+  (
+    ulimit -f 100
+    trap '' XFSZ
+    imxhost decode in out 2>errors
+  )
+  status=$?
+  [ $status -eq 1 ] || fail "under ulimit -f: exit status $status"
+  grep -q "imxhost: frame 1: cannot write out: General failure (error 31); out was not made" errors ||
+    fail "under ulimit -f: $(cat errors)"
+  [ ! -e out ] || fail "out was made"
+  for file in imxhost-*.part; do [ -e "$file" ] && fail "under ulimit -f: left $file"; done
 }
 
 case $case in
   same-file) same_file ;;
   modes) modes ;;
   interrupt) interrupt ;;
+  link) link ;;
+  name-case) name_case ;;
+  long-name) long_name ;;
+  server-descriptors) server_descriptors ;;
+  size-limit) size_limit ;;
+  left-beside) left_beside ;;
   *) fail "no case $case" ;;
 esac
 [ $failures -eq 0 ]

@@ -1,0 +1,12 @@
+// What the Windows side of the driver shares beyond system.h.
+#pragma once
+
+#include <string>
+
+namespace imx::system {
+
+// The name by which the system's calls reach `path`: a name of the \\?\ form as it is, one that
+// is too long for the system's older limit made whole in that form, and any other as it is.
+std::wstring CallNameOf(const std::string& path);
+
+}  // namespace imx::system
