@@ -47,7 +47,8 @@ int ErrnoOf(DWORD error) {
     case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
     case ERROR_INVALID_HANDLE: return EBADF;
     case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA: return EPIPE;
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED: return EPIPE;  // the last under Wine, once the reader is gone
     default: return kSystemCode + static_cast<int>(error);
   }
 }

@@ -15,6 +15,7 @@
 #   server-descriptors  names of Unix descriptors, which lead to the Wine server's, are refused
 #   size-limit          a write beyond the limit of a file's size gives the system's reason
 #   left-beside         a new output that can be neither put in place nor removed is named
+#   broken-pipe         a reader that stops early fails the write, as on Linux
 set -u
 
 program=$(realpath "$1")
@@ -266,6 +267,14 @@ size_limit() {
   for file in imxhost-*.part; do [ -e "$file" ] && fail "under ulimit -f: left $file"; done
 }
 
+# Wine gives a write into a pipe whose reader has gone its own code, which is the same fault.
+broken_pipe() {
+  cat "$frame" "$frame" "$frame" >in
+  imxhost decode in - 2>errors | head -c 100 >/dev/null
+  grep -q "imxhost: frame 1: cannot write standard output: Broken pipe" errors ||
+    fail "into a pipe that stops: $(cat errors)"
+}
+
 case $case in
   same-file) same_file ;;
   modes) modes ;;
@@ -276,6 +285,7 @@ case $case in
   server-descriptors) server_descriptors ;;
   size-limit) size_limit ;;
   left-beside) left_beside ;;
+  broken-pipe) broken_pipe ;;
   *) fail "no case $case" ;;
 esac
 [ $failures -eq 0 ]
