@@ -60,9 +60,12 @@ void ForEachFrame(Console& console, OutputFile& output, auto step) {
   }
 }
 
-// Once the output's name was looked up, so that the input cannot take the lowest free descriptor,
-// which the name may lead to.
-File OpenInput(const Job& job, const OutputFile& output) {
+// A descriptor that either name means is checked before anything is opened, which could take its
+// number, and what the output's name leads to is found before the input takes the lowest free
+// descriptor, which the name may lead to.
+File OpenInput(const Job& job, OutputFile& output) {
+  NamedDescriptor(job.input, Direction::kIn);
+  output.Find();
   File input(job.input, File::Access::kRead);
   if (output.Overwrites(input)) throw std::runtime_error("the output would overwrite the input");
   return input;

@@ -84,9 +84,11 @@ fs::path FolderOf(const fs::path& path) {
 OutputFile::OutputFile(const std::string& path)
     : given(path),
       name(ShownName(path, Direction::kOut)),
-      stream(NamedDescriptor(path, Direction::kOut)) {
-  if (stream || path.empty()) return;
-  const int descriptor = system::Find(path);
+      stream(NamedDescriptor(path, Direction::kOut)) {}
+
+void OutputFile::Find() {
+  if (stream || given.empty()) return;
+  const int descriptor = system::Find(given);
   if (descriptor >= 0) {
     found.emplace(descriptor, name);
   } else {

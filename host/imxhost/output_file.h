@@ -16,14 +16,18 @@ namespace imx {
 // files, such as devices, pipes and files that were removed, are written as the frames are done.
 class OutputFile {
  public:
-  // Finds what `path` leads to before the input is opened, so that the input cannot take a
-  // descriptor that the name leads to. Throws for a name of a descriptor that is not open.
+  // Throws for a name of a descriptor that is not open, before anything is opened that could
+  // take its number.
   explicit OutputFile(const std::string& path);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   // Removes what was written beside the file, unless it was committed.
   ~OutputFile();
 
+  // Finds what the name leads to. Before the input is opened, so that the input cannot take a
+  // descriptor that the name leads to, and once the input's name is checked, so that this takes
+  // no descriptor that the input's name means.
+  void Find();
   // Whether writing the output would destroy the file that `input` reads.
   bool Overwrites(const File& input) const;
   // Opens it, or makes the file that will take its place. Throws, before anything is written,

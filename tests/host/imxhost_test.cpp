@@ -715,6 +715,9 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        frame, 1,
        "imxhost: cannot create /proc/self/task/999999999/fd/1: No such file or directory\n",
        kept(frame)},
+      // Nor does what the output's name leads to take the number of the input's.
+      {"/dev/fd/N for an input that is not open", "decode /dev/fd/3 out 3<&-", frame, 1,
+       "imxhost: cannot open /dev/fd/3: Bad file descriptor\n", kept(frame)},
       // The link leads to a descriptor that is closed, whichever the input takes.
       {"a link to a closed descriptor's name",
        "decode in l3 3>&-",
