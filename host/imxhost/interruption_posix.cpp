@@ -41,6 +41,14 @@ void OnInterruption(int signal) {
   raise(signal);
 }
 
+// Calls `visit` with each signal of kEnding, and each real-time signal, whose numbers are known
+// only as the program runs.
+template <class Visit>
+void ForEachEnding(Visit visit) {
+  for (const int signal : kEnding) visit(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) visit(signal);
+}
+
 // Takes `signal` over unless the program started with it ignored, as under nohup, or with a
 // handler of its own, such as a sanitizer's.
 void Catch(int signal, struct sigaction& action) {
@@ -54,15 +62,13 @@ void Catch(int signal, struct sigaction& action) {
 void RemoveFilesOnInterruption() {
   sigset_t all;
   sigemptyset(&all);
-  for (const int signal : kEnding) sigaddset(&all, signal);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&all, signal);
+  ForEachEnding([&](int signal) { sigaddset(&all, signal); });
   struct sigaction action {};
   action.sa_handler = OnInterruption;
   action.sa_mask = all;  // one handler at a time
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&caught);
-  for (const int signal : kEnding) Catch(signal, action);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Catch(signal, action);
+  ForEachEnding([&](int signal) { Catch(signal, action); });
 }
 
 Uninterrupted::Uninterrupted() {
