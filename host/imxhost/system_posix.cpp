@@ -53,6 +53,9 @@ std::optional<uint64_t> MountOf(const char* path) {
   return std::nullopt;
 }
 
+// The entry of an open descriptor in /proc, a link that leads to the very file that it holds.
+std::string EntryOf(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+
 std::optional<int> Number(std::string_view text) {
   int number = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -92,8 +95,8 @@ int CreateUnnamed(const std::string& folder) {
 
 // Through the descriptor's entry in /proc.
 int NameUnnamed(int descriptor, const std::string& path) {
-  const std::string opened = "/proc/self/fd/" + std::to_string(descriptor);
-  return ZeroOr(linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW));
+  return ZeroOr(
+      linkat(AT_FDCWD, EntryOf(descriptor).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW));
 }
 
 int Close(int descriptor) { return ZeroOr(close(descriptor)); }
@@ -168,15 +171,11 @@ std::optional<int> DescriptorNamed(const std::string& path) {
 
 int Find(const std::string& path) { return DescriptorOr(open(path.c_str(), O_PATH | O_CLOEXEC)); }
 
-// Through the descriptor's entry in /proc, which leads to the very file that it holds.
-int OpenFound(int found, Opening opening) {
-  return Open("/proc/self/fd/" + std::to_string(found), opening);
-}
+int OpenFound(int found, Opening opening) { return Open(EntryOf(found), opening); }
 
 std::optional<std::string> NameOfOpen(int descriptor) {
-  const std::string entry = "/proc/self/fd/" + std::to_string(descriptor);
   std::array<char, PATH_MAX> name{};
-  const ssize_t length = readlink(entry.c_str(), name.data(), name.size());
+  const ssize_t length = readlink(EntryOf(descriptor).c_str(), name.data(), name.size());
   // Such as "pipe:[1234]", or a name cut short.
   if (length <= 0 || static_cast<size_t>(length) == name.size() || name[0] != '/') {
     return std::nullopt;
