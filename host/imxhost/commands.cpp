@@ -24,8 +24,9 @@ std::string RefusalText(uint32_t result) {
   }
 }
 
-// Calls step() until it gives false, then commits the output, and names the frame in whatever they
-// throw, with what is left of the output and the count of the good frames.
+// Calls step() with the number of each frame, from 1, until it gives false, then commits the
+// output, and names the frame in whatever they throw, with what is left of the output and the count
+// of the good frames.
 void ForEachFrame(Console& console, OutputFile& output, auto step) {
   int64_t frame = 1;
   // A file to be replaced is as it was, and its frames are said to be good, not kept; those of a
@@ -40,7 +41,7 @@ void ForEachFrame(Console& console, OutputFile& output, auto step) {
                              (goodFrames.empty() ? "" : " (" + goodFrames + ")") + after);
   };
   try {
-    while (step()) console.ShowProgress(frame++);
+    while (step(frame)) console.ShowProgress(frame++);
   } catch (const InputWithoutFrames& error) {
     fail(error.what(), "");
   } catch (const std::runtime_error& error) {
@@ -131,7 +132,7 @@ void Encode(Session& session, const Job& job, Console& console) {
 
   FrameReader pictures(input, session.InputBytes());
   std::vector<uint8_t> frame(session.OutputBytes());
-  ForEachFrame(console, output, [&] {
+  ForEachFrame(console, output, [&](int64_t /*frame*/) {
     const std::span<const uint8_t> picture = pictures.Next();
     if (picture.empty()) return false;
     pictures.RequireWhole();
@@ -161,9 +162,8 @@ void Decode(Session& session, const Job& job, Console& console) {
   output.Open();
 
   const CompInfo_t* configured = nullptr;
-  int64_t decodedFrames = 0;
   std::vector<uint8_t> picture;
-  ForEachFrame(console, output, [&] {
+  ForEachFrame(console, output, [&](int64_t number) {
     const std::span<const uint8_t> frame = splitter.Next();
     if (frame.empty()) return false;
     if (const CompInfo_t& format = *framed; &format != configured) {
@@ -171,7 +171,7 @@ void Decode(Session& session, const Job& job, Console& console) {
       if (configured != nullptr && format.signalStandard != configured->signalStandard) {
         const std::string before = std::to_string(Lines(*configured)) + "-line frame";
         throw std::runtime_error("a " + std::to_string(Lines(format)) + "-line frame after " +
-                                 (decodedFrames == 1 ? "a " + before : before + "s") +
+                                 (number == 2 ? "a " + before : before + "s") +
                                  "; a raw output holds one picture size");
       }
       RasterFormat_t raster = job.raster;
@@ -187,7 +187,6 @@ void Decode(Session& session, const Job& job, Console& console) {
     }
     RequireProcessed(session, result);
     output.Write(picture);
-    ++decodedFrames;
     return true;
   });
 }
