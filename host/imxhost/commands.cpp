@@ -128,7 +128,7 @@ void Encode(Session& session, const Job& job, Console& console) {
   File input = OpenInput(job, output);
   const CompInfo_t& format = session.Format(job.raster.signalStandard, job.megabitsPerSecond);
   RequireConfigured(session.ConfigureEncode(job.raster, format));
-  output.Open();
+  output.Open(input);
 
   FrameReader pictures(input, session.InputBytes());
   std::vector<uint8_t> frame(session.OutputBytes());
@@ -159,7 +159,7 @@ void Decode(Session& session, const Job& job, Console& console) {
         return framed->frameSize;
       },
       largestStored);
-  output.Open();
+  output.Open(input);
 
   const CompInfo_t* configured = nullptr;
   std::vector<uint8_t> picture;

@@ -20,7 +20,8 @@ class Uninterrupted {
   Uninterrupted& operator=(const Uninterrupted&) = delete;
 };
 
-// The file that an interruption removes; empty for none. Call it while an Uninterrupted lives.
-void SetFileToRemove(const std::string& path);
+// The file that an interruption removes, of `name` in the folder held open as `folder`; an empty
+// name for none. Call it while an Uninterrupted lives.
+void SetFileToRemove(int folder, const std::string& name);
 
 }  // namespace imx

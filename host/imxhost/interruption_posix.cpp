@@ -1,8 +1,10 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstring>
 
 #include "host/imxhost/interruption.h"
@@ -24,11 +26,16 @@ constexpr std::array kEnding{
 #endif
 };
 
-// The path that the handler removes, published whole: the handler sees it or nothing. A path of
-// PATH_MAX bytes and more is refused by the system, so one that fits is all that can be made.
-std::array<char, 4096> pathToRemove{};
-std::atomic<const char*> fileToRemove = nullptr;
-static_assert(std::atomic<const char*>::is_always_lock_free);
+// The file that the handler removes, published whole: the handler sees it or nothing. It is named
+// in a folder that the program holds, whatever becomes of the folder's name, and a name of more
+// than NAME_MAX bytes is refused by the system, so one that fits is all that can be made.
+struct Removal {
+  int folder = -1;
+  std::array<char, NAME_MAX + 1> name{};
+};
+Removal removal;
+std::atomic<const Removal*> fileToRemove = nullptr;
+static_assert(std::atomic<const Removal*>::is_always_lock_free);
 
 sigset_t caught;  // the signals that the handler was given
 int heldOff = 0;  // how deep the Uninterrupted in the program are
@@ -37,7 +44,9 @@ sigset_t beforeHeldOff;
 // The signal is held off until the handler returns, and then ends the program, the handler having
 // been reset on entry.
 void OnInterruption(int signal) {
-  if (const char* path = fileToRemove.load(); path != nullptr) unlink(path);
+  if (const Removal* file = fileToRemove.load(); file != nullptr) {
+    unlinkat(file->folder, file->name.data(), 0);
+  }
   raise(signal);
 }
 
@@ -80,11 +89,12 @@ Uninterrupted::~Uninterrupted() {
   if (--heldOff == 0) sigprocmask(SIG_SETMASK, &beforeHeldOff, nullptr);
 }
 
-void SetFileToRemove(const std::string& path) {
+void SetFileToRemove(int folder, const std::string& name) {
   fileToRemove.store(nullptr);
-  if (path.empty() || path.size() >= pathToRemove.size()) return;
-  std::memcpy(pathToRemove.data(), path.c_str(), path.size() + 1);
-  fileToRemove.store(pathToRemove.data());
+  if (name.empty() || name.size() >= removal.name.size()) return;
+  removal.folder = folder;
+  std::memcpy(removal.name.data(), name.c_str(), name.size() + 1);
+  fileToRemove.store(&removal);
 }
 
 }  // namespace imx

@@ -46,10 +46,11 @@ void RemoveFilesOnInterruption() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); 
 Uninterrupted::Uninterrupted() { handling.lock(); }
 Uninterrupted::~Uninterrupted() { handling.unlock(); }
 
-void SetFileToRemove(const std::string& path) {
+void SetFileToRemove(int folder, const std::string& name) {
   fileToRemove.store(nullptr);
-  const std::wstring wide = system::CallNameOf(path);
-  if (wide.empty() || wide.size() >= pathToRemove.size()) return;
+  if (name.empty()) return;
+  const std::wstring wide = system::CallNameIn(folder, name);
+  if (wide.size() >= pathToRemove.size()) return;
   std::copy(wide.begin(), wide.end(), pathToRemove.begin());
   pathToRemove[wide.size()] = L'\0';
   fileToRemove.store(pathToRemove.data());

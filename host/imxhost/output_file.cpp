@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 #include "host/imxhost/file_identity.h"
 #include "host/imxhost/interruption.h"
@@ -14,8 +15,6 @@
 
 namespace imx {
 namespace {
-
-namespace fs = std::filesystem;
 
 // As long whatever the name of the file it will replace, and named for the program that made it,
 // should the program be killed before it can remove it.
@@ -34,12 +33,12 @@ struct Part {
 
 // Makes a file in `folder` of a name that no file has, with `make`, which gives a descriptor or the
 // negated reason, and EEXIST where the name is taken.
-Part MakeNamed(const fs::path& folder, const std::function<int(const std::string&)>& make) {
+Part MakeNamed(const std::function<int(const std::string&)>& make) {
   constexpr int kAttempts = 16;
   std::random_device random;
   int error = EEXIST;
   for (int attempt = 0; attempt < kAttempts && error == EEXIST; ++attempt) {
-    const std::string name = system::NameOf(folder / system::PathOf(PartName(random())));
+    const std::string name = PartName(random());
     const int made = make(name);
     if (made >= 0) return {made, name};
     error = -made;
@@ -48,14 +47,13 @@ Part MakeNamed(const fs::path& folder, const std::function<int(const std::string
 }
 
 // Where the system allows it, the file has no name until every frame is in it, so that not even a
-// run that is killed leaves it behind. It will replace the file at `replaced`, if any.
-Part CreatePart(const fs::path& folder, const std::string& replaced) {
-  if (const int unnamed = system::CreateUnnamed(system::NameOf(folder)); unnamed >= 0) {
-    return {unnamed, ""};
-  }
-  return MakeNamed(folder, [&](const std::string& name) {
-    return replaced.empty() ? system::Open(name, system::Opening::kCreateNew)
-                            : system::CreateReplacement(name, replaced);
+// run that is killed leaves it behind. It will replace the file that `replaced` holds open, if
+// any.
+Part CreatePart(int folder, const File* replaced) {
+  if (const int unnamed = system::CreateUnnamed(folder); unnamed >= 0) return {unnamed, ""};
+  return MakeNamed([&](const std::string& name) {
+    return replaced == nullptr ? system::CreateNamed(folder, name)
+                               : system::CreateReplacement(folder, name, replaced->Descriptor());
   });
 }
 
@@ -74,11 +72,6 @@ std::string InPlace(const std::string& name) {
   throw std::runtime_error("cannot replace " + name + ": " + reason + InPlace(name));
 }
 
-// The folder that holds `path`, which is "." for a bare name.
-fs::path FolderOf(const fs::path& path) {
-  return path.has_parent_path() ? path.parent_path() : system::PathOf(".");
-}
-
 }  // namespace
 
 OutputFile::OutputFile(const std::string& path)
@@ -88,12 +81,7 @@ OutputFile::OutputFile(const std::string& path)
 
 void OutputFile::Find() {
   if (stream || given.empty()) return;
-  const int descriptor = system::Find(given);
-  if (descriptor >= 0) {
-    found.emplace(descriptor, name);
-  } else {
-    notFound = -descriptor;
-  }
+  if (const int descriptor = system::Find(given); descriptor >= 0) found.emplace(descriptor, name);
 }
 
 bool OutputFile::Overwrites(const File& input) const {
@@ -101,7 +89,7 @@ bool OutputFile::Overwrites(const File& input) const {
   return found && AreOneFile(input.Descriptor(), found->Descriptor());
 }
 
-void OutputFile::Open() {
+void OutputFile::Open(const File& input) {
   if (given.empty()) {
     throw std::runtime_error("the output has no name; give a file, or - for standard output");
   }
@@ -110,26 +98,34 @@ void OutputFile::Open() {
     file.emplace(*stream, name, File::Closing::kNever);
     return;
   }
-  if (found) {
-    OpenFound(found->Descriptor());
-    found.reset();  // Windows replaces no file that is open
+  // What was found may have left the name, as a file that an editor saves does, or been removed:
+  // what the name leads to now is what the run writes.
+  found.reset();
+  const int again = system::Find(given);
+  if (again < 0) {
+    if (-again != ENOENT) FailToAccess("create", name, -again);
+    // Refused as a copy refuses it: what a link that leads nowhere would make is not the user's
+    // to choose.
+    if (system::IsLink(given)) {
+      throw std::runtime_error("cannot create " + name + ": it is a link that leads to no file");
+    }
+    const system::Place place = system::PlaceOf(given, -1);
+    if (place.folder < 0) FailToAccess("create", name, place.error);
+    Hold(place);
+    CreateBeside(nullptr);
     return;
   }
-  if (notFound != ENOENT) FailToAccess("create", name, notFound);
-  // Refused as a copy refuses it: what a link that leads nowhere would make is not the user's to
-  // choose.
-  if (system::IsLink(given)) {
-    throw std::runtime_error("cannot create " + name + ": it is a link that leads to no file");
+  const File look(again, name);
+  if (AreOneFile(input.Descriptor(), look.Descriptor())) {
+    throw std::runtime_error("the output would overwrite the input");
   }
-  target = given;
-  folder = system::NameOf(FolderOf(system::PathOf(given)));
-  CreateBeside();
+  OpenFound(look);
 }
 
-void OutputFile::OpenFound(int holder) {
+void OutputFile::OpenFound(const File& look) {
   // Opened as it stands, neither made nor emptied, to learn what it is and whether it may be
   // written.
-  const int descriptor = system::OpenFound(holder, system::Opening::kWrite);
+  const int descriptor = system::OpenFound(look.Descriptor());
   if (descriptor < 0) FailToAccess("create", name, -descriptor);
   File opened(descriptor, name);
   replaced = system::StatusOf(opened.Descriptor());
@@ -139,40 +135,65 @@ void OutputFile::OpenFound(int holder) {
     file.emplace(std::move(opened));
     return;
   }
-  if (system::IsLink(given)) {
-    const std::optional<std::string> where = system::NameOfOpen(opened.Descriptor());
-    if (!where) {
-      // A file that was removed, which nothing can take the place of: written from its start.
-      const int emptied = system::OpenFound(holder, system::Opening::kCreate);
-      if (emptied < 0) FailToAccess("create", name, -emptied);
-      file.emplace(emptied, name);
-      return;
-    }
-    target = *where;
-  } else {
-    target = given;
+  if (replaced->links == 0) {
+    // A file that was removed, which nothing can take the place of: written from its start, once
+    // there is a frame to write.
+    emptyAtFirstWrite = true;
+    file.emplace(std::move(opened));
+    return;
   }
-  folder = system::NameOf(FolderOf(system::PathOf(target)));
-  if (const system::Irreplaceable why = system::WhyIrreplaceable(target, folder);
+  const system::Place place = system::PlaceOf(given, look.Descriptor());
+  if (place.folder < 0) {
+    throw std::runtime_error("cannot replace " + name +
+                             ": the system gives no name that leads to the file" + InPlace(name));
+  }
+  Hold(place);
+  if (const system::Irreplaceable why = system::WhyIrreplaceable(place);
       why != system::Irreplaceable::kNo) {
-    FailIrreplaceable(name, why, folder);
+    FailIrreplaceable(name, why, folderName);
   }
-  CreateBeside();
+  CreateBeside(&opened);
+}
+
+void OutputFile::Hold(const system::Place& place) {
+  folder.emplace(place.folder, place.shownFolder);
+  folderName = place.shownFolder;
+  target = place.name;
 }
 
 OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::Write(std::span<const uint8_t> bytes) {
+  if (std::exchange(emptyAtFirstWrite, false)) {
+    if (const int error = system::Empty(file->Descriptor()); error != 0) {
+      FailToAccess("write", name, error);
+    }
+  }
+  file->Write(bytes);
+}
 
 std::string OutputFile::Discard() {
   file.reset();  // Windows removes no open file
   if (part.empty()) return "";
   const Uninterrupted held;
   const std::string left = part;
-  const int error = system::Remove(left);
+  const int error = system::Remove(folder->Descriptor(), left);
   part.clear();
-  SetFileToRemove({});
+  SetFileToRemove(-1, "");
   // Where the system removed it as it was closed.
   if (error == 0 || error == ENOENT) return "";
-  return "cannot remove " + left + ", which imxhost wrote beside it: " + system::ReasonOf(error);
+  return "cannot remove " + Beside(left) +
+         ", which imxhost wrote beside it: " + system::ReasonOf(error);
+}
+
+std::string OutputFile::Beside(const std::string& entry) const {
+  std::string where = folderName;
+  const int now = system::Find(folderName);
+  if (now < 0 || !system::AreOneNode(now, folder->Descriptor())) {
+    where = system::NameOfOpen(folder->Descriptor()).value_or(folderName);
+  }
+  if (now >= 0) system::Close(now);
+  return system::NameOf(system::PathOf(where) / system::PathOf(entry));
 }
 
 void OutputFile::Commit() {
@@ -192,22 +213,25 @@ void OutputFile::Commit() {
   file->Close();
   {
     const Uninterrupted held;
-    if (const int error = system::Replace(part, target); error != 0) failToReplace(error);
+    if (const int error = system::Replace(folder->Descriptor(), part, target); error != 0) {
+      failToReplace(error);
+    }
     part.clear();
-    SetFileToRemove({});
+    SetFileToRemove(-1, "");
   }
   committed = true;
   if (replaced) {
-    if (const int error = system::FinishTakingOver(target, *replaced); error != 0) {
+    if (const int error = system::FinishTakingOver(folder->Descriptor(), target, *replaced);
+        error != 0) {
       throw std::runtime_error(
           "the new output is in the place of " + name +
           ", but cannot be given all that the old one kept: " + system::ReasonOf(error));
     }
   }
   // Some file systems have no such call, and keep their folders otherwise.
-  if (const int error = system::SyncFolder(folder); error != 0 && error != EINVAL) {
+  if (const int error = system::SyncFolder(folder->Descriptor()); error != 0 && error != EINVAL) {
     throw std::runtime_error("the new output is in the place of " + name +
-                             ", but a power cut may undo that: cannot put " + folder +
+                             ", but a power cut may undo that: cannot put " + folderName +
                              " on the disk: " + system::ReasonOf(error));
   }
 }
@@ -217,37 +241,44 @@ std::string OutputFile::Kept() const {
   return name + (replaced ? " is as it was" : " was not made");
 }
 
-void OutputFile::CreateBeside() {
+void OutputFile::CreateBeside(const File* old) {
   const Uninterrupted held;
-  const Part made = CreatePart(system::PathOf(folder), replaced ? target : "");
+  const Part made = CreatePart(folder->Descriptor(), old);
   if (made.descriptor < 0) {
     if (!replaced) FailToAccess("create", name, made.error);
     // OUT itself may be written.
     throw std::runtime_error("cannot replace " + name +
                              ": imxhost writes the new output beside it, and cannot create a file "
                              "in " +
-                             folder + ": " + system::ReasonOf(made.error) + InPlace(name));
+                             folderName + ": " + system::ReasonOf(made.error) + InPlace(name));
   }
   part = made.name;
   unnamed = part.empty();
-  if (!unnamed) SetFileToRemove(part);
+  if (!unnamed) SetFileToRemove(folder->Descriptor(), part);
   file.emplace(made.descriptor, name);
-  if (replaced) system::TakeOver(made.descriptor, part, *replaced);
+  if (old != nullptr) {
+    if (const int error = system::TakeOver(made.descriptor, old->Descriptor(), *replaced);
+        error != 0) {
+      throw std::runtime_error("cannot replace " + name +
+                               ": the new output cannot be given who may read and write the old: " +
+                               system::ReasonOf(error) + InPlace(name));
+    }
+  }
 }
 
 void OutputFile::NameBeside() {
   const Uninterrupted held;
   const int descriptor = file->Descriptor();
-  const Part named = MakeNamed(system::PathOf(folder), [&](const std::string& candidate) {
-    const int error = system::NameUnnamed(descriptor, candidate);
+  const Part named = MakeNamed([&](const std::string& candidate) {
+    const int error = system::NameUnnamed(descriptor, folder->Descriptor(), candidate);
     return error == 0 ? descriptor : -error;
   });
   if (named.descriptor < 0) {
-    throw std::runtime_error("cannot name the new output of " + name + " in " + folder + ": " +
+    throw std::runtime_error("cannot name the new output of " + name + " in " + folderName + ": " +
                              system::ReasonOf(named.error));
   }
   part = named.name;
-  SetFileToRemove(part);
+  SetFileToRemove(folder->Descriptor(), part);
   unnamed = false;
 }
 

@@ -12,8 +12,10 @@ namespace imx {
 
 // A regular file, or one not yet there, is written beside itself and takes its place at Commit(),
 // on the disk, so that a run that fails leaves it as it was; a link stays, and what the system
-// finds through it is replaced. A descriptor, by "-" or a name such as /dev/stdout, and other
-// files, such as devices, pipes and files that were removed, are written as the frames are done.
+// finds through it is replaced. A descriptor, by "-", a name such as /dev/stdout or a link to such
+// a name, and other files, such as devices, pipes and files that were removed, are written as the
+// frames are done. Once the file is found, its folder is held, and every later step is taken in
+// that folder, whatever becomes of its name.
 class OutputFile {
  public:
   // Throws for a name of a descriptor that is not open, before anything is opened that could
@@ -30,10 +32,11 @@ class OutputFile {
   void Find();
   // Whether writing the output would destroy the file that `input` reads.
   bool Overwrites(const File& input) const;
-  // Opens it, or makes the file that will take its place. Throws, before anything is written,
-  // where it cannot be written or replaced.
-  void Open();
-  void Write(std::span<const uint8_t> bytes) { file->Write(bytes); }
+  // Follows the name again, since the file found may have left it while the input was opened, and
+  // opens what it leads to, or makes the file that will take its place. Throws, before anything is
+  // written, where it cannot be written or replaced, or is `input`.
+  void Open(const File& input);
+  void Write(std::span<const uint8_t> bytes);
   void Commit();
   // What a failure leaves of the file, where it is to be replaced: "NAME is as it was", or "NAME
   // was not made"; empty for one written as it goes, or once it is committed.
@@ -43,23 +46,30 @@ class OutputFile {
   std::string Discard();
 
  private:
-  // Of a name that leads to a file, which `holder` holds without access.
-  void OpenFound(int holder);
-  // Of the file at `target`, which replaces the one there, if any.
-  void CreateBeside();
+  // Of what the name leads to, which `found` holds without access.
+  void OpenFound(const File& found);
+  // Holds the folder of `place`, where the file named there is replaced, or made.
+  void Hold(const system::Place& place);
+  // Makes the file that takes the place of the target, and gives it what it keeps of the one that
+  // `old` holds open, if any.
+  void CreateBeside(const File* old);
   // Gives the file made without a name one beside its target.
   void NameBeside();
+  // The file of `entry` in the held folder, as messages name it: by the folder's name, or where
+  // the system says the folder lies once that name no longer leads to it.
+  std::string Beside(const std::string& entry) const;
 
   std::string given;
-  std::string name;           // as messages show it
-  std::optional<int> stream;  // the descriptor that the name means
-  std::optional<File> found;  // what the system found by the name
-  int notFound = 0;           // else why not
-  std::string target;         // what is replaced at Commit(); empty where nothing is
-  std::string folder;         // that holds it
+  std::string name;            // as messages show it
+  std::optional<int> stream;   // the descriptor that the name means
+  std::optional<File> found;   // what the system found by the name at first
+  std::optional<File> folder;  // that holds the target, once it is found
+  std::string folderName;      // as messages show it
+  std::string target;  // the name in the folder of what is replaced at Commit(); empty for none
   std::optional<system::FileStatus> replaced;  // of what the name led to, where it led to a file
   bool committed = false;
-  std::string part;      // the file beside it; empty where the file is written in place or unnamed
+  bool emptyAtFirstWrite = false;  // a file written in place, which keeps its bytes until then
+  std::string part;      // in the folder; empty where the file is written in place or unnamed
   bool unnamed = false;  // made without a name, which it takes at Commit()
   std::optional<File> file;
 };

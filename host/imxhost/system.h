@@ -23,23 +23,11 @@ std::string ReasonOf(int error);
 
 enum class Opening {
   kRead,
-  kWrite,      // a file that is there, neither made nor emptied
-  kCreate,     // made, or emptied
-  kCreateNew,  // made; EEXIST where it is there. Under Windows it may be removed while open.
+  kWrite,   // a file that is there, neither made nor emptied
+  kCreate,  // made, or emptied
 };
 
 int Open(const std::string& path, Opening opening);
-// As Open() with kCreateNew, for a file that will replace the one at `replaced`. Under Windows it
-// takes that file's access control list as it is made, where Wine maps it to the Unix mode.
-int CreateReplacement(const std::string& path, const std::string& replaced);
-// Under Windows, a file made by Open() with kCreateNew or by CreateReplacement() goes once it is
-// closed, however the process ends, until this keeps it.
-int KeepAtClose(int descriptor);
-// Where the system can make a file without a name, and give it one later, a file in `folder`
-// that is open for writing; else the negated reason.
-int CreateUnnamed(const std::string& folder);
-// Gives a file made by CreateUnnamed() the name `path`, which must be free.
-int NameUnnamed(int descriptor, const std::string& path);
 int Close(int descriptor);
 // A count, 0 at the end, or the negated reason; never interrupted.
 ptrdiff_t Read(int descriptor, std::span<uint8_t> bytes);
@@ -49,29 +37,65 @@ int Seek(int descriptor, uint64_t byte);
 std::optional<uint64_t> Position(int descriptor);
 // Puts what was written on the disk.
 int Sync(int descriptor);
-int SyncFolder(const std::string& folder);
+// Cuts a file open for writing to nothing, and writes it from its start.
+int Empty(int descriptor);
 void SetBinary(int descriptor);
 
 // The descriptor that a name means to a shell: /dev/stdin, /dev/stdout, /dev/stderr, and N in the
 // folders of this process's descriptors, /dev/fd, /proc/self/fd and those of its threads, in
-// whatever folder the system finds the name. None for any other name, and under Windows, where no
-// name means a descriptor of the process: under Wine these name the Wine server's own, and Open()
-// and Find() refuse them.
+// whatever folder the system finds the name; or a link that leads to such a name, once the system
+// has followed it, so that it refuses what it would refuse of any link. None for any other name,
+// and under Windows, where no name means a descriptor of the process: under Wine these name the
+// Wine server's own, and Open() and Find() refuse them.
 std::optional<int> DescriptorNamed(const std::string& path);
 
 // What a name leads to, as the system follows its links under its own rules: a descriptor that
 // holds the file without reading or writing it, or the negated reason, -ENOENT where nothing is
 // there.
 int Find(const std::string& path);
-// Opens the file that a descriptor of Find() holds, for writing as `opening` says: kWrite, or
-// kCreate to empty it. Under Windows, which replaces no file that is open, a file on disk that
-// another program has open is refused.
-int OpenFound(int found, Opening opening);
-// The name by which the system reaches the open file, once it is seen to lead to that very file;
-// none for one that has no name, such as a file that was removed, a pipe or a socket.
+// Opens the file that a descriptor of Find() holds for writing, neither made nor emptied. Under
+// Windows, which replaces no file that is open, a file on disk that another program has open is
+// refused.
+int OpenFound(int found);
+// The name by which the system reaches the open file or folder, once it is seen to lead to that
+// very one; none for one that has no name, such as a file that was removed, a pipe or a socket,
+// or one whose name the system cannot give back.
 std::optional<std::string> NameOfOpen(int descriptor);
 // Whether the name is a symbolic link itself, which is not followed.
 bool IsLink(const std::string& path);
+// Whether two descriptors hold one file, folder or device, whatever it is.
+bool AreOneNode(int first, int second);
+
+// Where a file lies: its folder, held open, in which every later step works by the file's name
+// there, whatever becomes of the folder's own name.
+struct Place {
+  int folder = -1;  // a descriptor; -1 where there is none, and `error` says why
+  std::string name;
+  std::string shownFolder;  // as messages name the folder
+  int error = 0;
+};
+
+// Of the file that `found`, of Find(), holds, as `path` led to it; or where `path` makes one, for
+// `found` -1.
+Place PlaceOf(const std::string& path, int found);
+
+// Where the system can make a file without a name, and give it one later, a file in `folder` that
+// is open for writing; else the negated reason.
+int CreateUnnamed(int folder);
+// A new file of that name, for writing; -EEXIST where the name is taken. Under Windows it goes as
+// it is closed, however the process ends, until KeepAtClose().
+int CreateNamed(int folder, const std::string& name);
+// As CreateNamed(), for a file that will replace the one that `replaced` holds open. Under Windows
+// it takes that file's access control list as it is made, where Wine maps it to the Unix mode.
+int CreateReplacement(int folder, const std::string& name, int replaced);
+int KeepAtClose(int descriptor);
+// Gives a file made by CreateUnnamed() the name `name` in `folder`, which must be free.
+int NameUnnamed(int descriptor, int folder, const std::string& name);
+// Puts `from` in the place of `to`, both in `folder`, in one step in which `to` is never missing,
+// and which removes no other file than the one that `to` was.
+int Replace(int folder, const std::string& from, const std::string& to);
+int Remove(int folder, const std::string& name);
+int SyncFolder(int folder);
 
 bool IsOpen(int descriptor);
 // On a standard descriptor that is closed.
@@ -85,18 +109,19 @@ struct FileStatus {
   uint32_t owner = 0;
   uint32_t group = 0;
   uint32_t attributes = 0;  // of those that Windows gives a file, such as read-only; else none
+  uint64_t links = 1;       // the names that it has: none once it is removed
 };
 
 std::optional<FileStatus> StatusOf(int descriptor);
 
-// Gives the new file at `path`, open as `descriptor`, what may be kept of the file it replaces.
-void TakeOver(int descriptor, const std::string& path, const FileStatus& replaced);
-// Puts `from` in the place of `to`, in one step in which `to` is never missing, and which removes
-// no other file than the one that `to` was.
-int Replace(const std::string& from, const std::string& to);
-// Gives the file now at `path` what it keeps of the file it replaced, but could not have while it
-// was written or moved: under Windows, the attributes that keep a file from being written.
-int FinishTakingOver(const std::string& path, const FileStatus& replaced);
+// Gives the new file, open as `descriptor`, what may be kept of the file that `replaced` holds
+// open: at least who may read and write it. Gives a reason where it cannot, and the new file would
+// let others write it who could not write the old.
+int TakeOver(int descriptor, int replaced, const FileStatus& status);
+// Gives the file now of `name` in `folder` what it keeps of the file it replaced, but could not
+// have while it was written or moved: under Windows, the attributes that keep a file from being
+// written.
+int FinishTakingOver(int folder, const std::string& name, const FileStatus& replaced);
 
 // Why a file that may be written cannot be replaced by another of its name.
 enum class Irreplaceable {
@@ -105,9 +130,7 @@ enum class Irreplaceable {
   kMountPoint,            // a file is mounted on it
 };
 
-// Of the file at `path`, in `folder`.
-Irreplaceable WhyIrreplaceable(const std::string& path, const std::string& folder);
-int Remove(const std::string& path);
+Irreplaceable WhyIrreplaceable(const Place& place);
 
 // What tells a file on disk from every other, whatever its name.
 struct FileIdentity {

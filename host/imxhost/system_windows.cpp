@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -224,10 +225,25 @@ std::wstring CallNameOf(const std::string& path) {
   return std::wstring(kWhole) + whole;
 }
 
+// The whole names of the folders that PlaceOf() holds, by their descriptors: Wine gives no final
+// name of a handle beyond the system's older limit.
+std::map<int, std::wstring>& FolderNames() {
+  static std::map<int, std::wstring> names;
+  return names;
+}
+
+std::wstring CallNameIn(int folder, const std::string& name) {
+  const auto known = FolderNames().find(folder);
+  const std::wstring held =
+      known != FolderNames().end() ? known->second : FinalNameOf(HandleOf(folder));
+  const std::u16string entry = Utf16Of(name);
+  if (held.empty()) return {};
+  return held + (held.ends_with(L'\\') ? L"" : L"\\") + std::wstring(entry.begin(), entry.end());
+}
+
 int Open(const std::string& path, Opening opening) {
   const std::wstring name = CallNameOf(path);
   if (NamesServerDescriptor(name)) return -kServerDescriptor;
-  if (opening == Opening::kCreateNew) return CreateNew(name, nullptr);
   // Shared as the C runtime shares the files that it opens.
   const bool reading = opening == Opening::kRead;
   return DescriptorOf(CreateFileW(name.c_str(), reading ? GENERIC_READ : GENERIC_WRITE,
@@ -242,14 +258,16 @@ int Open(const std::string& path, Opening opening) {
 // list to its mode: Wine 8 makes it 775 whatever list a file is given later. The owner may write
 // the new file, and remove it should the run fail, though the old one was read-only; the attribute,
 // given once the file is in place, makes it read-only.
-int CreateReplacement(const std::string& path, const std::string& replaced) {
+int CreateReplacement(int folder, const std::string& name, int replaced) {
   PACL list = nullptr;
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR security = nullptr;
-  if (GetNamedSecurityInfoW(CallNameOf(replaced).c_str(), SE_FILE_OBJECT,
+  const std::wstring old = FinalNameOf(HandleOf(replaced));
+  if (old.empty() ||
+      GetNamedSecurityInfoW(old.c_str(), SE_FILE_OBJECT,
                             DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION, &owner, nullptr,
                             &list, nullptr, &security) != ERROR_SUCCESS) {
-    return CreateNew(CallNameOf(path), nullptr);
+    return CreateNamed(folder, name);
   }
   const std::unique_ptr<void, decltype(&LocalFree)> held(security, LocalFree);
   for (DWORD index = 0; list != nullptr && index < list->AceCount; ++index) {
@@ -263,7 +281,7 @@ int CreateReplacement(const std::string& path, const std::string& replaced) {
     }
   }
   SECURITY_ATTRIBUTES attributes{sizeof attributes, security, FALSE};
-  return CreateNew(CallNameOf(path), &attributes);
+  return CreateNew(CallNameIn(folder, name), &attributes);
 }
 
 int KeepAtClose(int descriptor) {
@@ -274,8 +292,14 @@ int KeepAtClose(int descriptor) {
              : LastError();
 }
 
-int CreateUnnamed(const std::string& /*folder*/) { return -EOPNOTSUPP; }
-int NameUnnamed(int /*descriptor*/, const std::string& /*path*/) { return EOPNOTSUPP; }
+int CreateNamed(int folder, const std::string& name) {
+  return CreateNew(CallNameIn(folder, name), nullptr);
+}
+
+int CreateUnnamed(int /*folder*/) { return -EOPNOTSUPP; }
+int NameUnnamed(int /*descriptor*/, int /*folder*/, const std::string& /*name*/) {
+  return EOPNOTSUPP;
+}
 
 int Close(int descriptor) { return _close(descriptor) == 0 ? 0 : errno; }
 
@@ -310,9 +334,18 @@ std::optional<uint64_t> Position(int descriptor) {
 
 int Sync(int descriptor) { return FlushFileBuffers(HandleOf(descriptor)) != 0 ? 0 : LastError(); }
 
+int Empty(int descriptor) {
+  FILE_END_OF_FILE_INFO emptied{};
+  if (SetFileInformationByHandle(HandleOf(descriptor), FileEndOfFileInfo, &emptied,
+                                 sizeof emptied) == 0) {
+    return LastError();
+  }
+  return Seek(descriptor, 0);
+}
+
 // Windows has no call that puts a folder on the disk; Replace() moves a file with its entry written
 // through.
-int SyncFolder(const std::string& /*folder*/) { return 0; }
+int SyncFolder(int /*folder*/) { return 0; }
 
 void SetBinary(int descriptor) { _setmode(descriptor, _O_BINARY); }
 
@@ -325,7 +358,7 @@ int Find(const std::string& path) {
 }
 
 // Through the handle, which leads to the very file that it holds.
-int OpenFound(int found, Opening opening) {
+int OpenFound(int found) {
   const HANDLE held = HandleOf(found);
   FILE_BASIC_INFO basic;
   if (GetFileInformationByHandleEx(held, FileBasicInfo, &basic, sizeof basic) != 0 &&
@@ -350,15 +383,7 @@ int OpenFound(int found, Opening opening) {
     }
   }
   if (opened == INVALID_HANDLE_VALUE) return -ErrnoOf(error);
-  const int descriptor = DescriptorOf(opened, _O_WRONLY);
-  if (descriptor < 0 || opening != Opening::kCreate) return descriptor;
-  FILE_END_OF_FILE_INFO emptied{};
-  if (SetFileInformationByHandle(opened, FileEndOfFileInfo, &emptied, sizeof emptied) == 0) {
-    error = GetLastError();
-    _close(descriptor);
-    return -ErrnoOf(error);
-  }
-  return descriptor;
+  return DescriptorOf(opened, _O_WRONLY);
 }
 
 std::optional<std::string> NameOfOpen(int descriptor) {
@@ -389,6 +414,45 @@ bool IsLink(const std::string& path) {
   return link;
 }
 
+bool AreOneNode(int first, int second) {
+  const std::optional<FileIdentity> one = DiskFileOf(HandleOf(first));
+  const std::optional<FileIdentity> other = DiskFileOf(HandleOf(second));
+  return one && other && one->volume == other->volume && one->index == other->index;
+}
+
+// A Windows link is followed by the system, and the file lies where the system says it does.
+Place PlaceOf(const std::string& path, int found) {
+  std::string located = path;
+  if (found >= 0 && IsLink(path)) {
+    const std::optional<std::string> where = NameOfOpen(found);
+    if (!where) {
+      Place unfound;
+      unfound.error = ENOENT;
+      return unfound;
+    }
+    located = *where;
+  }
+  const fs::path named = PathOf(located);
+  const fs::path parent = named.has_parent_path() ? named.parent_path() : fs::path(L".");
+  const std::wstring folderName = CallNameOf(NameOf(parent));
+  const int folder = DescriptorOf(Look(folderName), _O_RDONLY);
+  Place place;
+  if (!named.has_filename() || folder < 0) {
+    if (folder >= 0) _close(folder);
+    place.error = folder < 0 ? -folder : EISDIR;
+    return place;
+  }
+  std::wstring whole(GetFullPathNameW(folderName.c_str(), 0, nullptr, nullptr), L'\0');
+  whole.resize(GetFullPathNameW(folderName.c_str(), static_cast<DWORD>(whole.size()), whole.data(),
+                                nullptr));
+  if (!whole.starts_with(L"\\\\")) whole = L"\\\\?\\" + whole;
+  FolderNames()[folder] = whole;
+  place.folder = folder;
+  place.name = NameOf(named.filename());
+  place.shownFolder = NameOf(parent);
+  return place;
+}
+
 bool IsOpen(int descriptor) { return _get_osfhandle(descriptor) >= 0; }
 
 void OpenNullDevice(int descriptor) {
@@ -404,23 +468,23 @@ std::optional<FileStatus> StatusOf(int descriptor) {
   struct _stat64 status {};
   if (_fstat64(descriptor, &status) != 0) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION information{};
+  information.nNumberOfLinks = 1;
   GetFileInformationByHandle(HandleOf(descriptor), &information);
-  return FileStatus{(status.st_mode & _S_IFMT) == _S_IFREG,
-                    static_cast<uint64_t>(status.st_size),
-                    static_cast<uint32_t>(status.st_mode),
-                    0,
-                    0,
-                    information.dwFileAttributes};
+  return FileStatus{.regular = (status.st_mode & _S_IFMT) == _S_IFREG,
+                    .size = static_cast<uint64_t>(status.st_size),
+                    .mode = static_cast<uint32_t>(status.st_mode),
+                    .attributes = information.dwFileAttributes,
+                    .links = information.nNumberOfLinks};
 }
 
 // CreateReplacement() and FinishTakingOver() give it what Windows keeps.
-void TakeOver(int /*descriptor*/, const std::string& /*path*/, const FileStatus& /*replaced*/) {}
+int TakeOver(int /*descriptor*/, int /*replaced*/, const FileStatus& /*status*/) { return 0; }
 
 // The new file carries the old one's access control list from the start, so a move is all that it
 // takes. A move replaces a link by its name, not what it leads to, and keeps the case of the name
 // that `to` gives, not that of the file it replaces.
-int Replace(const std::string& from, const std::string& to) {
-  fs::path target = CallNameOf(to);
+int Replace(int folder, const std::string& from, const std::string& to) {
+  fs::path target = CallNameIn(folder, to);
   WIN32_FIND_DATAW entry;
   if (const HANDLE search = FindFirstFileW(target.c_str(), &entry);
       search != INVALID_HANDLE_VALUE) {
@@ -428,33 +492,32 @@ int Replace(const std::string& from, const std::string& to) {
     target.replace_filename(entry.cFileName);
   }
   constexpr DWORD kMoving = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  return MoveFileExW(CallNameOf(from).c_str(), target.c_str(), kMoving) != 0 ? 0 : LastError();
+  return MoveFileExW(CallNameIn(folder, from).c_str(), target.c_str(), kMoving) != 0 ? 0
+                                                                                     : LastError();
 }
 
 // Those that would have kept the new file from being written, or removed should the run fail. Not
 // whether it is archived: its contents are new.
-int FinishTakingOver(const std::string& path, const FileStatus& replaced) {
+int FinishTakingOver(int folder, const std::string& name, const FileStatus& replaced) {
   constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   constexpr DWORD kSettable =
       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
   const DWORD kept = replaced.attributes & kKept;
   if (kept == 0) return 0;
-  const std::wstring name = CallNameOf(path);
-  const DWORD now = GetFileAttributesW(name.c_str());
+  const std::wstring path = CallNameIn(folder, name);
+  const DWORD now = GetFileAttributesW(path.c_str());
   if (now == INVALID_FILE_ATTRIBUTES ||
-      SetFileAttributesW(name.c_str(), (now & kSettable) | kept) == 0) {
+      SetFileAttributesW(path.c_str(), (now & kSettable) | kept) == 0) {
     return LastError();
   }
   return 0;
 }
 
-Irreplaceable WhyIrreplaceable(const std::string& /*path*/, const std::string& /*folder*/) {
-  return Irreplaceable::kNo;
-}
+Irreplaceable WhyIrreplaceable(const Place& /*place*/) { return Irreplaceable::kNo; }
 
-int Remove(const std::string& path) {
-  return DeleteFileW(CallNameOf(path).c_str()) != 0 ? 0 : LastError();
+int Remove(int folder, const std::string& name) {
+  return DeleteFileW(CallNameIn(folder, name).c_str()) != 0 ? 0 : LastError();
 }
 
 std::optional<FileIdentity> IdentityOf(int descriptor) { return DiskFileOf(HandleOf(descriptor)); }

@@ -8,5 +8,7 @@ namespace imx::system {
 // The name by which the system's calls reach `path`: a name of the \\?\ form as it is, one that
 // is too long for the system's older limit made whole in that form, and any other as it is.
 std::wstring CallNameOf(const std::string& path);
+// The name by which the system's calls reach the entry `name` of the folder held as `folder`.
+std::wstring CallNameIn(int folder, const std::string& name);
 
 }  // namespace imx::system

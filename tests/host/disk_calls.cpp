@@ -71,6 +71,12 @@ int Open(const char* call, const char* path, int flags, mode_t mode) {
   return opened;
 }
 
+int OpenAt(const char* call, int folder, const char* path, int flags, mode_t mode) {
+  const int opened = Next<int (*)(int, const char*, int, ...)>(call)(folder, path, flags, mode);
+  if ((flags & O_CREAT) != 0) SignalIfMade(opened, path);
+  return opened;
+}
+
 }  // namespace
 
 extern "C" {
@@ -89,6 +95,22 @@ __attribute__((visibility("default"))) int open64(const char* path, int flags, .
   const mode_t mode = ModeOf(flags, arguments);
   va_end(arguments);
   return Open("open64", path, flags, mode);
+}
+
+__attribute__((visibility("default"))) int openat(int folder, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  return OpenAt("openat", folder, path, flags, mode);
+}
+
+__attribute__((visibility("default"))) int openat64(int folder, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  return OpenAt("openat64", folder, path, flags, mode);
 }
 
 __attribute__((visibility("default"))) int fdatasync(int descriptor) {
@@ -112,9 +134,10 @@ __attribute__((visibility("default"))) int linkat(int from, const char* path, in
   return linked;
 }
 
-__attribute__((visibility("default"))) int rename(const char* from, const char* to) {
-  if (Fails("rename")) return -1;
-  return Next<int (*)(const char*, const char*)>("rename")(from, to);
+__attribute__((visibility("default"))) int renameat(int from, const char* path, int to,
+                                                    const char* name) {
+  if (Fails("renameat")) return -1;
+  return Next<int (*)(int, const char*, int, const char*)>("renameat")(from, path, to, name);
 }
 
 }  // extern "C"

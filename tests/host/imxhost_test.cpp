@@ -718,12 +718,13 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
       // Nor does what the output's name leads to take the number of the input's.
       {"/dev/fd/N for an input that is not open", "decode /dev/fd/3 out 3<&-", frame, 1,
        "imxhost: cannot open /dev/fd/3: Bad file descriptor\n", kept(frame)},
-      // The link leads to a descriptor that is closed, whichever the input takes.
+      // A link to a descriptor's name is that descriptor, here one that is closed, whichever the
+      // input takes.
       {"a link to a closed descriptor's name",
        "decode in l3 3>&-",
        frame,
        1,
-       "imxhost: cannot create l3: it is a link that leads to no file\n",
+       "imxhost: cannot create l3: Bad file descriptor\n",
        {{"in", frame}, {"out", precious}, {"l3", "-> /dev/fd/3"}},
        [] { fs::create_symlink("/dev/fd/3", "l3"); }},
       {"a link to /dev/stdout",
@@ -1691,7 +1692,7 @@ TEST_F(Imxhost, PutsTheNewOutputOnTheDiskBeforeItTakesThePlaceOfTheOld) {
       EXPECT_EQ(Errors(), message);
       // Up to the call that failed.
       std::string calls = std::string("fdatasync\n") + (unnamed ? "linkat\n" : "") +
-                          "rename\nfsync folder " + (holder.empty() ? "." : holder) + "\n";
+                          "renameat\nfsync folder " + (holder.empty() ? "." : holder) + "\n";
       if (!failed.empty()) calls.resize(calls.find('\n', calls.find(failed)) + 1);
       const std::string kept = failed == "fdatasync" ? "precious" : picture;
       const Folder after = Contents();

@@ -1,6 +1,7 @@
 // Loaded into imxhost ahead of the C library, so that the system seems unable to make a file
-// without a name: an open with O_TMPFILE fails with EOPNOTSUPP, as on a file system that lacks it,
-// and the run names the file that it writes beside its output. Every other open is the system's.
+// without a name: an open or openat with O_TMPFILE fails with EOPNOTSUPP, as on a file system that
+// lacks it, and the run names the file that it writes beside its output. Every other open is the
+// system's.
 #include <dlfcn.h>
 #include <fcntl.h>
 
@@ -10,6 +11,7 @@
 namespace {
 
 using OpenCall = int (*)(const char*, int, ...);
+using OpenAtCall = int (*)(int, const char*, int, ...);
 
 // O_TMPFILE holds O_DIRECTORY, which alone asks for something else.
 bool AsksForUnnamedFile(int flags) { return (flags & O_TMPFILE) == O_TMPFILE; }
@@ -20,13 +22,20 @@ mode_t ModeOf(int flags, va_list& arguments) {
   return makes ? va_arg(arguments, mode_t) : 0;
 }
 
+bool Refused(int flags) {
+  if (!AsksForUnnamedFile(flags)) return false;
+  errno = EOPNOTSUPP;
+  return true;
+}
+
 int OpenOrRefuse(const char* name, const char* path, int flags, mode_t mode) {
-  if (AsksForUnnamedFile(flags)) {
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  const auto next = reinterpret_cast<OpenCall>(dlsym(RTLD_NEXT, name));
-  return next(path, flags, mode);
+  if (Refused(flags)) return -1;
+  return reinterpret_cast<OpenCall>(dlsym(RTLD_NEXT, name))(path, flags, mode);
+}
+
+int OpenAtOrRefuse(const char* name, int folder, const char* path, int flags, mode_t mode) {
+  if (Refused(flags)) return -1;
+  return reinterpret_cast<OpenAtCall>(dlsym(RTLD_NEXT, name))(folder, path, flags, mode);
 }
 
 }  // namespace
@@ -47,6 +56,22 @@ __attribute__((visibility("default"))) int open64(const char* path, int flags, .
   const mode_t mode = ModeOf(flags, arguments);
   va_end(arguments);
   return OpenOrRefuse("open64", path, flags, mode);
+}
+
+__attribute__((visibility("default"))) int openat(int folder, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  return OpenAtOrRefuse("openat", folder, path, flags, mode);
+}
+
+__attribute__((visibility("default"))) int openat64(int folder, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  return OpenAtOrRefuse("openat64", folder, path, flags, mode);
 }
 
 }  // extern "C"
