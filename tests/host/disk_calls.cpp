@@ -1,9 +1,9 @@
 // Loaded into imxhost ahead of the C library, so that a test sees in which order the run names
-// files, moves them and puts them on the disk: each of those calls adds a line to the file that
-// IMX_DISK_CALLS names, then goes to the system. The call that IMX_FAILED_DISK_CALL names, as its
-// line begins, fails with EIO instead. Where IMX_SIGNAL_AFTER_CREATING gives a signal's number, the
-// run is sent that signal as soon as it has made or named a file of its own beside the output, the
-// worst moment for it to come.
+// files, moves them, gives them their access lists and puts them on the disk: each of those calls
+// adds a line to the file that IMX_DISK_CALLS names, then goes to the system. The call that
+// IMX_FAILED_DISK_CALL names, as its line begins, fails with EIO instead. Where
+// IMX_SIGNAL_AFTER_CREATING gives a signal's number, the run is sent that signal as soon as it has
+// made or named a file of its own beside the output, the worst moment for it to come.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -111,6 +111,13 @@ __attribute__((visibility("default"))) int openat64(int folder, const char* path
   const mode_t mode = ModeOf(flags, arguments);
   va_end(arguments);
   return OpenAt("openat64", folder, path, flags, mode);
+}
+
+__attribute__((visibility("default"))) int fsetxattr(int descriptor, const char* name,
+                                                     const void* value, size_t size, int flags) {
+  if (Fails("fsetxattr")) return -1;
+  return Next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr")(descriptor, name,
+                                                                                value, size, flags);
 }
 
 __attribute__((visibility("default"))) int fdatasync(int descriptor) {

@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -142,6 +143,20 @@ constexpr uid_t kNobody = 65534;
 // root.
 std::string Unprivileged() {
   return geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+}
+
+// What runs a command in a mount namespace of its own, whose /dev is a folder of its own with a
+// fresh null device and the names of the standard streams and descriptors, so that no node of the
+// machine's can be reached; empty where that cannot be done, as for any user but root.
+std::string WithOwnDevices() {
+  if (geteuid() != 0) return "";
+  const std::string devices =
+      "unshare --mount --propagation private sh -c 'mount -t tmpfs devices /dev && "
+      "mknod -m 666 /dev/null c 1 3 && ln -s /proc/self/fd /dev/fd && "
+      "ln -s /proc/self/fd/0 /dev/stdin && ln -s /proc/self/fd/1 /dev/stdout && "
+      "ln -s /proc/self/fd/2 /dev/stderr && exec \"$0\" \"$@\"' ";
+  const bool works = std::system((devices + "test -c /dev/null 2>/dev/null").c_str()) == 0;
+  return works ? devices : "";
 }
 
 // The device that a node such as /dev/null is, or none where it is no character device.
@@ -421,7 +436,7 @@ TEST_F(Imxhost, StopsAtABadFrameAndLeavesTheOutputAsItWas) {
 }
 
 // What a folder holds: each file's contents, "-> " and the target of each link, "/" for an empty
-// folder; all but "errors".
+// folder, "| FIFO" for a FIFO; all but "errors".
 using Folder = std::map<std::string, std::string>;
 
 Folder Contents() {
@@ -432,6 +447,8 @@ Folder Contents() {
       contents[name] = "-> " + fs::read_symlink(entry.path()).generic_string();
     } else if (entry.is_directory()) {
       if (fs::is_empty(entry.path())) contents[name] = "/";
+    } else if (entry.is_fifo()) {
+      contents[name] = "| FIFO";  // which would wait for a writer to be read
     } else if (name != "errors") {
       std::ostringstream bytes;
       bytes << std::ifstream(entry.path(), std::ios::binary).rdbuf();
@@ -509,6 +526,16 @@ void MoveOut(const std::string& folder, mode_t mode, uid_t folderOwner, uid_t ou
 }
 #endif
 
+// The name of a folder nested in folders of 200 letters, `bytes` long.
+std::string NestedFolder(size_t bytes) {
+  std::string name;
+  while (name.size() < bytes) {
+    if (!name.empty()) name += '/';
+    name += std::string(std::min<size_t>(200, bytes - name.size()), 'n');
+  }
+  return name;
+}
+
 // Every frame is written or the run names the first that is not, and every file is as it was or
 // as the run says.
 TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
@@ -533,6 +560,8 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
   const std::string refused = "the output would overwrite the input";
   const std::string otherSize = std::string(frame).replace(5, 2, "\x02\x40");
   const std::string longName(250, 'o');
+  // A folder here whose whole name has 4,076 bytes.
+  const std::string nearLongest = NestedFolder(4076 - fs::current_path().string().size() - 1);
 
   // Decodes of streams that the splitter cuts around a frame of every-code, which is stored in
   // `stored` bytes and is `unpadded` without its padding, or around the foreign pan frame.
@@ -734,6 +763,63 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        "",
        {{"in", frame}, {"out", picture}, {"link", "-> /dev/stdout"}},
        [] { fs::create_symlink("/dev/stdout", "link"); }},
+      // Whatever the descriptor holds: a file open for appending, or one open for reading alone.
+      {"a link to /dev/stdout open for appending",
+       "decode in link >>out",
+       frame,
+       0,
+       "",
+       {{"in", frame}, {"out", precious + picture}, {"link", "-> /dev/stdout"}},
+       [] { fs::create_symlink("/dev/stdout", "link"); }},
+      {"a link to /dev/fd/5 open for appending",
+       "decode in link 5>>out",
+       frame,
+       0,
+       "",
+       {{"in", frame}, {"out", precious + picture}, {"link", "-> /dev/fd/5"}},
+       [] { fs::create_symlink("/dev/fd/5", "link"); }},
+      {"a link to /proc/self/fd/3 open for reading",
+       "decode in link 3<out",
+       frame,
+       1,
+       "imxhost: frame 1: cannot write link: Bad file descriptor\n",
+       {{"in", frame}, {"out", precious}, {"link", "-> /proc/self/fd/3"}},
+       [] { fs::create_symlink("/proc/self/fd/3", "link"); }},
+      // The descriptor that holds what the output's name leads to, here a FIFO that the run also
+      // holds open, is no input.
+      {.name = "an input that leads to the output's descriptor",
+       .command = "decode l3 ff 3<&- 2>errors; ended=$?; rm ff; exit $ended",
+       .input = frame,
+       .status = 1,
+       .message = "imxhost: cannot open l3: Bad file descriptor\n",
+       .after = {{"in", frame}, {"out", precious}, {"l3", "-> /proc/self/fd/3"}},
+       .prepare = [] { fs::create_symlink("/proc/self/fd/3", "l3"); },
+       .shell = "mkfifo ff; exec 7<>ff; "},
+      // A removed file is written in place only once there is a frame to write.
+      {.name = "another process's deleted file when no frame is done",
+       .command = "decode in /proc/$$/fd/3 2>errors; ended=$?; cat </proc/$$/fd/3 >kept; "
+                  "exit $ended",
+       .input = frame.substr(0, 3),
+       .status = 1,
+       .message = "imxhost: frame 1: the input ends 3 bytes into the sequence header at byte 0\n",
+       .after = {{"in", frame.substr(0, 3)}, {"out", precious}, {"kept", precious}},
+       .shell = "printf precious >gone; exec 3<>gone; rm gone; "},
+      // Every step after the first look is taken in the folder that it found, so that no whole
+      // name of the new file is needed, which here would be too long.
+      {"a link in a folder whose whole name is near the longest",
+       "decode in " + nearLongest + "/lnk",
+       frame,
+       0,
+       "",
+       {{"in", frame},
+        {"out", precious},
+        {nearLongest + "/lnk", "-> f"},
+        {nearLongest + "/f", picture}},
+       [&] {
+         fs::create_directories(nearLongest);
+         Write(nearLongest + "/f", "old");
+         fs::create_symlink("f", nearLongest + "/lnk");
+       }},
       {"an input as /dev/stdin", "decode /dev/stdin out <in", frame, 0, "", wrote(frame, picture)},
       // An ordinary name is replaced, though standard output also writes the file.
       {"a file that standard output also writes", "decode in out 1<>out", frame, 0, "",
@@ -870,6 +956,20 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
          .shell = "setpriv --reuid=65534 --regid=65534 --groups=100 "},
     };
     cases.insert(cases.end(), std::begin(asRoot), std::end(asRoot));
+    // Where the rule were missed, the run would write the null device that it opened for itself in
+    // place of the closed stream: one of its own, in a /dev of its own.
+    if (const std::string devices = WithOwnDevices(); !devices.empty()) {
+      for (const std::string leads : {"/dev/stdout", "/proc/self/fd/1"}) {
+        cases.push_back({.name = "a link to " + leads + " when standard output is closed",
+                         .command = "decode in link >&-",
+                         .input = frame,
+                         .status = 1,
+                         .message = "imxhost: cannot write link: standard output is closed\n",
+                         .after = {{"in", frame}, {"out", precious}, {"link", "-> " + leads}},
+                         .prepare = [leads] { fs::create_symlink(leads, "link"); },
+                         .shell = devices});
+      }
+    }
   }
 #endif
   // A file left beside the output in either form is in the folder after.
@@ -1084,15 +1184,17 @@ class Feed {
   });
 }
 
-// The bytes in the file that a run writes beside its output, named or not, or -1 while it has none.
-int64_t PartBytes(pid_t child) {
+// The bytes in the file that a run writes beside its output in `folder`, named or not, or -1 while
+// it has none.
+int64_t PartBytes(pid_t child, const fs::path& folder = {}) {
   const fs::path opened = "/proc/" + std::to_string(child) + "/fd";
+  const fs::path where = folder.empty() ? fs::current_path() : fs::current_path() / folder;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(opened, error)) {
     const fs::path file = fs::read_symlink(entry.path(), error);
     const std::string name = file.filename().string();
     const bool written = name.ends_with(".part") || name.ends_with(" (deleted)");
-    if (error || file.parent_path() != fs::current_path() || !written) continue;
+    if (error || file.parent_path() != where || !written) continue;
     return static_cast<int64_t>(fs::file_size(entry.path(), error));
   }
   return -1;
@@ -1542,6 +1644,200 @@ TEST_F(Imxhost, RefusesALinkThatTheSystemWillNotFollow) {
   EXPECT_EQ(Read("victim"), "precious");
 }
 
+// A file whose whole name the system cannot give back, as one too long or in a folder that the user
+// may not search, still has a name: it is replaced through the folders that the links lead from,
+// and a run that fails leaves it as it was, rather than emptied and written in place.
+TEST_F(Imxhost, ReplacesAFileWhoseWholeNameTheSystemCannotGiveBack) {
+  const std::string frame = PaddedFrame();
+  Write("in", frame);
+  ASSERT_TRUE(Run("decode in picture")) << Errors();
+  const std::string picture = Read("picture");
+  Write("bad", frame + "junk");
+  ASSERT_EQ(chmod("bad", 0644), 0);
+  // A folder nine folders of 240 letters deep, through a link to one as deep.
+  std::string deep;
+  for (int level = 0; level < 9; ++level) deep += "/" + std::string(240, 'd');
+  fs::create_directories("real" + deep);
+  fs::create_symlink(fs::current_path() / ("real" + deep), "A");
+  fs::create_directories("A" + deep);
+  const std::string file = "A" + deep + "/f";
+  const std::unique_ptr<const char, void (*)(const char*)> removeDeep(
+      "rm -rf real", [](const char* command) { std::system(command); });
+  fs::create_symlink(fs::current_path() / file, "lnk");
+  for (const auto& [input, status, after] :
+       {std::tuple{"bad", 1, "precious"}, {"in", 0, picture.c_str()}}) {
+    SCOPED_TRACE(input);
+    Write(file, "precious");
+    EXPECT_EQ(Status(std::string("decode ") + input + " lnk"), status) << Errors();
+    EXPECT_TRUE(Read(file) == after) << Read(file).size() << " bytes";
+  }
+  EXPECT_TRUE(fs::is_symlink("lnk"));
+
+  if (geteuid() != 0) return;
+  // Root's folder, which nobody may search, holds one that all may write, where nobody runs.
+  fs::create_directories("priv/sub");
+  ASSERT_EQ(chmod("priv", 0700), 0);
+  ASSERT_EQ(chmod("priv/sub", 0777), 0);
+  Write("priv/sub/f", "precious");
+  ASSERT_EQ(chmod("priv/sub/f", 0666), 0);
+  fs::create_symlink("f", "priv/sub/lnk");
+  const std::string here = fs::current_path().string();
+  const std::string inside = "cd priv/sub && exec " + Unprivileged() + here +
+                             "/../imxhost decode " + here + "/bad lnk 2>" + here + "/errors";
+  EXPECT_EQ(ExitStatus(std::system(Limited(inside).c_str())), 1);
+  EXPECT_NE(Errors().find("; lnk is as it was (the frame before it was good)\n"), std::string::npos)
+      << Errors();
+  EXPECT_EQ(Read("priv/sub/f"), "precious");
+}
+
+// The output's name is looked at before the input is opened, which for a FIFO waits for its writer
+// as long as that likes, and looked at again once it is: a file that left the name meanwhile is
+// neither written where no name leads nor replaced.
+TEST_F(Imxhost, FollowsTheOutputsNameAgainOnceTheInputIsOpen) {
+  const std::string frame = PaddedFrame();
+  Write("frame", frame);
+  ASSERT_TRUE(Run("decode frame picture")) << Errors();
+  const std::string picture = Read("picture");
+  const Ignoring pipes(SIGPIPE);  // should the child go first
+  struct Change {
+    std::string name;
+    std::function<void()> meanwhile;
+    int status;
+    std::string errors;
+    Folder after;
+  };
+  const Change changes[] = {
+      {"removed",
+       [] { fs::remove("A"); },
+       1,
+       "imxhost: cannot create lnk: it is a link that leads to no file\n",
+       {{"in", "| FIFO"}, {"lnk", "-> A"}}},
+      {"saved as an editor saves it",
+       [] {
+         Write("A.tmp", "SAVED");
+         fs::rename("A.tmp", "A");
+       },
+       0,
+       "",
+       {{"in", "| FIFO"}, {"lnk", "-> A"}, {"A", picture}}},
+      {"moved away, and another made in its place",
+       [] {
+         fs::rename("A", "A.bak");
+         Write("A", "EDITOR");
+       },
+       0,
+       "",
+       {{"in", "| FIFO"}, {"lnk", "-> A"}, {"A", picture}, {"A.bak", "precious"}}},
+  };
+  for (const Form form : kForms) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(change.name + ", " + NameOf(form));
+      Clear();
+      Write("A", "precious");
+      fs::create_symlink("A", "lnk");
+      ASSERT_EQ(mkfifo("in", 0644), 0);
+      Child child({"decode", "in", "lnk"}, 0, form);
+      // It holds what the name led to once it has looked.
+      const fs::path held = fs::current_path() / "A";
+      ASSERT_TRUE(Await(child, "looking at its output", [&] {
+        std::error_code error;
+        const fs::path opened = "/proc/" + std::to_string(child.Id()) + "/fd";
+        for (const fs::directory_entry& entry : fs::directory_iterator(opened, error)) {
+          if (fs::read_symlink(entry.path(), error) == held) return true;
+        }
+        return false;
+      }));
+      change.meanwhile();
+      int writer = -1;
+      ASSERT_TRUE(Await(child, "opening its input", [&] {
+        writer = open("in", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return writer >= 0;
+      }));
+      // A run that is refused reads nothing.
+      const bool sent = change.status != 0 || Send(child, writer, frame);
+      close(writer);
+      ASSERT_TRUE(sent);
+      EXPECT_EQ(ExitStatus(child.Wait()), change.status);
+      EXPECT_EQ(Errors(), change.errors);
+      const Folder after = Contents();
+      EXPECT_TRUE(after == change.after) << "holds" << Describe(after);
+    }
+  }
+}
+
+// Once the output's folder is found, the run holds it, and makes, names, puts in place and removes
+// the new file in it, whatever becomes of the folder's name meanwhile: renamed, or swapped for a
+// link to another folder, it neither carries the output elsewhere nor hides the new file.
+TEST_F(Imxhost, KeepsToTheFolderThatItFound) {
+  const std::string frame = PaddedFrame();
+  Write("frame", frame);
+  ASSERT_TRUE(Run("decode frame picture")) << Errors();
+  const std::string picture = Read("picture");
+  fs::remove("frame");
+  fs::remove("picture");
+  const Ignoring pipes(SIGPIPE);  // should the child go first
+  enum class End { kInput, kBadFrame, kSignal };
+  struct Change {
+    std::string name;
+    bool linked;  // the folder's name then leads to another folder
+    End end;
+    Folder after;
+  };
+  const Folder others{{"d", "-> other"}, {"other/out", "another's"}};
+  const auto with = [](Folder files, const Folder& more) {
+    files.insert(more.begin(), more.end());
+    return files;
+  };
+  const Change changes[] = {
+      {"swapped for a link, then the end of the input", true, End::kInput,
+       with({{"moved/out", picture + picture}}, others)},
+      {"swapped for a link, then a bad frame", true, End::kBadFrame,
+       with({{"moved/out", "precious"}}, others)},
+      {"renamed, then a bad frame",
+       false,
+       End::kBadFrame,
+       {{"moved/out", "precious"}, {"other/out", "another's"}}},
+      {"renamed, then a signal",
+       false,
+       End::kSignal,
+       {{"moved/out", "precious"}, {"other/out", "another's"}}},
+  };
+  for (const Form form : kForms) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(change.name + ", " + NameOf(form));
+      Clear();
+      fs::create_directories("d");
+      fs::create_directories("other");
+      Write("d/out", "precious");
+      Write("other/out", "another's");
+      Feed feed;
+      Child child({"decode", "-", "d/out"}, feed.ChildEnd(), form);
+      // The first frame ends where the next one's header starts.
+      ASSERT_TRUE(Send(child, feed.End(), frame + frame.substr(0, 7)));
+      ASSERT_TRUE(Await(child, "its first frame", [&] { return PartBytes(child.Id(), "d") > 0; }));
+      fs::rename("d", "moved");
+      if (change.linked) fs::create_symlink("other", "d");
+      if (change.end == End::kSignal) {
+        kill(child.Id(), SIGTERM);
+        EXPECT_EQ(ExitStatus(child.Wait()), 128 + SIGTERM);
+      } else {
+        const bool good = change.end == End::kInput;
+        if (good) {
+          ASSERT_TRUE(Send(child, feed.End(), frame.substr(7)));
+        }
+        feed.Close();
+        EXPECT_EQ(ExitStatus(child.Wait()), good ? 0 : 1);
+        EXPECT_EQ(Errors(), good ? ""
+                                 : "imxhost: frame 2: the input ends 7 bytes into the "
+                                   "sequence header at byte 126976; d/out is as it was (the "
+                                   "frame before it was good)\n");
+      }
+      const Folder after = Contents();
+      EXPECT_TRUE(after == change.after) << "holds" << Describe(after);
+    }
+  }
+}
+
 // The name of another process's descriptor leads where the system takes it: here into a pipe, which
 // has no name that could be followed.
 TEST_F(Imxhost, WritesThroughADescriptorOfAnotherProcess) {
@@ -1699,6 +1995,81 @@ TEST_F(Imxhost, PutsTheNewOutputOnTheDiskBeforeItTakesThePlaceOfTheOld) {
       EXPECT_TRUE(after == (Folder{{"in", frame}, {out, kept}, {"calls", calls}}))
           << "holds" << Describe(after);
     }
+  }
+}
+
+// An access list as the system keeps it in system.posix_acl_access or system.posix_acl_default:
+// its version, then entries of a kind, the permissions and the user or group, in the order of kind
+// and id.
+std::string AccessList(std::initializer_list<std::tuple<uint16_t, uint16_t, uint32_t>> entries) {
+  std::string list;
+  const auto add = [&](auto value) {
+    list.append(reinterpret_cast<const char*>(&value), sizeof value);
+  };
+  add(uint32_t{2});
+  for (const auto& [kind, permissions, id] : entries) {
+    add(kind);
+    add(permissions);
+    add(id);
+  }
+  return list;
+}
+
+// Of the file or folder, or none.
+std::optional<std::string> AccessListOf(const std::string& path, const char* which) {
+  std::array<char, 1024> list{};
+  const ssize_t size = getxattr(path.c_str(), which, list.data(), list.size());
+  if (size < 0) return std::nullopt;
+  return std::string(list.data(), static_cast<size_t>(size));
+}
+
+// The new file takes the old one's access list, and none that its folder would give it where the
+// old one had none. Where the list cannot be carried, the run is refused before the work rather
+// than let others write the file who could not.
+TEST_F(Imxhost, CarriesTheAccessListOfTheOutputOrRefusesTheRun) {
+  constexpr const char* kAccess = "system.posix_acl_access";
+  constexpr const char* kDefault = "system.posix_acl_default";
+  constexpr uint32_t kNone = ~uint32_t{0};
+  enum : uint16_t { kOwner = 1, kUser = 2, kGroup = 4, kMask = 16, kOthers = 32 };
+  // The owner and user 1234 may write it, its group only read it.
+  const std::string list = AccessList({{kOwner, 6, kNone},
+                                       {kUser, 6, 1234},
+                                       {kGroup, 4, kNone},
+                                       {kMask, 6, kNone},
+                                       {kOthers, 0, kNone}});
+  Write("in", PaddedFrame());
+  ASSERT_TRUE(Run("decode in picture")) << Errors();
+  const std::string picture = Read("picture");
+  Write("out", "precious");
+  if (setxattr("out", kAccess, list.data(), list.size(), 0) != 0) {
+    GTEST_SKIP() << "this file system keeps no access lists";
+  }
+  for (const Form form : kForms) {
+    SCOPED_TRACE(NameOf(form));
+    Write("out", "precious");
+    ASSERT_EQ(setxattr("out", kAccess, list.data(), list.size(), 0), 0);
+    EXPECT_EQ(Status("decode in out", Preloaded(form)), 0) << Errors();
+    EXPECT_TRUE(Read("out") == picture);
+    EXPECT_EQ(AccessListOf("out", kAccess), list);
+
+    // The folder gives each new file a list of its own, which the old one had not.
+    fs::create_directories("shared");
+    Write("shared/out", "precious");
+    ASSERT_EQ(setxattr("shared", kDefault, list.data(), list.size(), 0), 0);
+    EXPECT_EQ(Status("decode in shared/out", Preloaded(form)), 0) << Errors();
+    EXPECT_TRUE(Read("shared/out") == picture);
+    EXPECT_EQ(AccessListOf("shared/out", kAccess), std::nullopt);
+    fs::remove_all("shared");
+
+    Write("out", "precious");
+    ASSERT_EQ(setxattr("out", kAccess, list.data(), list.size(), 0), 0);
+    EXPECT_EQ(Status("decode in out", WithDiskCalls(form, "IMX_FAILED_DISK_CALL=fsetxattr")), 1);
+    EXPECT_EQ(Errors(),
+              "imxhost: cannot replace out: the new output cannot be given who may read and write "
+              "the old: Input/output error; imxhost ... - > out writes it in place\n");
+    const Folder after = Contents();
+    EXPECT_TRUE(after == (Folder{{"in", PaddedFrame()}, {"out", "precious"}, {"picture", picture}}))
+        << "holds" << Describe(after);
   }
 }
 
