@@ -1,9 +1,10 @@
 // Loaded into imxhost ahead of the C library, so that a test sees in which order the run names
 // files, moves them, gives them their access lists and puts them on the disk: each of those calls
 // adds a line to the file that IMX_DISK_CALLS names, then goes to the system. The call that
-// IMX_FAILED_DISK_CALL names, as its line begins, fails with EIO instead. Where
-// IMX_SIGNAL_AFTER_CREATING gives a signal's number, the run is sent that signal as soon as it has
-// made or named a file of its own beside the output, the worst moment for it to come.
+// IMX_FAILED_DISK_CALL names, as its line begins, fails instead, with the errno value that
+// IMX_DISK_CALL_ERROR gives, or else EIO. Where IMX_SIGNAL_AFTER_CREATING gives a signal's number,
+// the run is sent that signal as soon as it has made or named a file of its own beside the output,
+// the worst moment for it to come.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -32,7 +33,8 @@ bool Fails(const std::string& call, const std::string& on = "") {
   }
   const char* failed = std::getenv("IMX_FAILED_DISK_CALL");
   if (failed == nullptr || call != failed) return false;
-  errno = EIO;
+  const char* error = std::getenv("IMX_DISK_CALL_ERROR");
+  errno = error == nullptr ? EIO : std::atoi(error);
   return true;
 }
 

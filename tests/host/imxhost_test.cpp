@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -143,20 +144,6 @@ constexpr uid_t kNobody = 65534;
 // root.
 std::string Unprivileged() {
   return geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-}
-
-// What runs a command in a mount namespace of its own, whose /dev is a folder of its own with a
-// fresh null device and the names of the standard streams and descriptors, so that no node of the
-// machine's can be reached; empty where that cannot be done, as for any user but root.
-std::string WithOwnDevices() {
-  if (geteuid() != 0) return "";
-  const std::string devices =
-      "unshare --mount --propagation private sh -c 'mount -t tmpfs devices /dev && "
-      "mknod -m 666 /dev/null c 1 3 && ln -s /proc/self/fd /dev/fd && "
-      "ln -s /proc/self/fd/0 /dev/stdin && ln -s /proc/self/fd/1 /dev/stdout && "
-      "ln -s /proc/self/fd/2 /dev/stderr && exec \"$0\" \"$@\"' ";
-  const bool works = std::system((devices + "test -c /dev/null 2>/dev/null").c_str()) == 0;
-  return works ? devices : "";
 }
 
 // The device that a node such as /dev/null is, or none where it is no character device.
@@ -369,8 +356,9 @@ TEST_F(Imxhost, RefusesABadJobAndTouchesNoFile) {
       {"decode missing out", "cannot open missing"},
       {"decode out ./out", "would overwrite the input"},
       {"decode frame nowhere/out", "imxhost: cannot create nowhere/out"},
-      {"decode frame folder", "imxhost: cannot create folder"},
-      {"encode --standard 525 --rate 30 frame folder", "imxhost: cannot create folder"},
+      {"decode frame folder", "imxhost: cannot create folder: Is a directory\n"},
+      {"encode --standard 525 --rate 30 frame folder",
+       "imxhost: cannot create folder: Is a directory\n"},
       {"demo out", "cannot create out"},
       {"decode text out", "frame 1: no MPEG-2 sequence header"},
       {"decode empty out", "imxhost: the input holds no frame; out is as it was\n"},
@@ -471,7 +459,7 @@ std::string Describe(const Folder& folder) {
 // Empties the folder, whatever a case made of it.
 void Clear() {
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(".")) {
-    if (entry.is_directory() && !entry.is_symlink()) {
+    if (!entry.is_symlink() && entry.is_directory()) {
       fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
     }
   }
@@ -523,6 +511,26 @@ void MoveOut(const std::string& folder, mode_t mode, uid_t folderOwner, uid_t ou
   ASSERT_EQ(chown((folder + "/out").c_str(), owner(outOwner), kSameGroup), 0);
   ASSERT_EQ(chmod(folder.c_str(), mode), 0);
   ASSERT_EQ(chmod("in", 0644), 0);
+}
+
+// Whether the tests may mount file systems in a mount namespace of their own, whose mounts the
+// machine never sees.
+bool MountsOfItsOwn() {
+  return geteuid() == 0 &&
+         std::system("unshare -m --propagation private mount -t tmpfs probe /dev 2>/dev/null") == 0;
+}
+
+// What runs the rest of the line in a mount namespace of its own, over whose /dev a tmpfs is
+// mounted that holds only what `made` makes in it, so that the machine's /dev is out of reach.
+// From that /dev where `fromDev`, and then each word that leads from the test's folder by ".."
+// leads from it still.
+std::string InADevOfItsOwn(const std::string& made, bool fromDev) {
+  const std::string setUp = "mount -t tmpfs -o mode=755 dev /dev && " + made;
+  const std::string run =
+      fromDev ? " || exit 1; set -- \"$0\" \"$@\"; for word do shift; case $word in ../*) "
+                "word=$PWD/$word;; esac; set -- \"$@\" \"$word\"; done; cd /dev && exec \"$@\""
+              : " && exec \"$0\" \"$@\"";
+  return "unshare -m --propagation private sh -c '" + setUp + run + "' ";
 }
 #endif
 
@@ -645,6 +653,16 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
          fs::remove("out");
          fs::create_symlink("target", "out");
        }},
+      {"a link to itself",
+       "decode in out",
+       frame,
+       1,
+       "imxhost: cannot create out: Too many levels of symbolic links\n",
+       {{"in", frame}, {"out", "-> out"}},
+       [] {
+         fs::remove("out");
+         fs::create_symlink("out", "out");
+       }},
       {"the end of a chain of links is replaced",
        "decode in out",
        frame,
@@ -714,6 +732,15 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        wrote(frame, picture)},
       {"a pipe as /dev/stderr", "decode in /dev/stderr 2>&1 | cat >out", frame, 0, "",
        wrote(frame, picture)},
+      // By a user who may make no file here or in /dev, so that only the descriptor can be written.
+      {.name = "a file open for appending as /dev/stderr",
+       .command = "decode in /dev/stderr 2>>out",
+       .input = frame,
+       .status = 0,
+       .message = "",
+       .after = wrote(frame, precious + picture),
+       .prepare = [] { ASSERT_EQ(chmod("in", 0644), 0); },
+       .unprivileged = true},
       {"a file open for appending as /dev/fd/3", "decode in /dev/fd/3 3>>out", frame, 0, "",
        wrote(frame, precious + picture)},
       {"a file open for appending as /proc/thread-self/fd/3",
@@ -721,6 +748,21 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
       // Not descriptor 1, nor one that the input then takes.
       {"/dev/fd/1x, which names no descriptor", "decode in /dev/fd/1x >>out", frame, 1,
        "imxhost: cannot create /dev/fd/1x: ", kept(frame)},
+      {"fd/1 in a folder of files",
+       "decode in d/fd/1 >>out",
+       frame,
+       0,
+       "",
+       {{"in", frame}, {"out", precious}, {"d/fd/1", picture}},
+       [] { fs::create_directories("d/fd"); }},
+      {.name = "/proc/self/fdinfo/1, which tells of descriptor 1",
+       .command = "decode in /proc/self/fdinfo/1 >>out",
+       .input = frame,
+       .status = 1,
+       .message = "imxhost: cannot create /proc/self/fdinfo/1: Permission denied\n",
+       .after = kept(frame),
+       .prepare = [] { ASSERT_EQ(chmod("in", 0644), 0); },
+       .unprivileged = true},
       {"/dev/fd/3 where 3 is not open", "decode in /dev/fd/3 3<&-", frame, 1,
        "imxhost: cannot create /dev/fd/3: Bad file descriptor\n", kept(frame)},
       {.name = "a deleted file as /dev/fd/3",
@@ -740,6 +782,35 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        .message = "",
        .after = {{"in", frame}, {"out", precious}, {"size", std::to_string(picture.size()) + "\n"}},
        .shell = "exec 3>gone; rm gone; "},
+      // The name that the system shows for it is no other file's.
+      {.name = "another process's deleted file beside a file of the name shown for it",
+       .command = "decode in /proc/$$/fd/8 2>errors; ended=$?; cat </proc/$$/fd/8 >copy; "
+                  "exit $ended",
+       .input = frame,
+       .status = 0,
+       .message = "",
+       .after = {{"in", frame}, {"out", precious}, {"g (deleted)", "kept"}, {"copy", picture}},
+       .shell = "exec 8>g; rm g; printf kept >'g (deleted)'; "},
+      // Nor does what it held before stay after the output.
+      {.name = "another process's deleted file that is larger than the output",
+       .command = "decode in /proc/$$/fd/3 2>errors; ended=$?; cat </proc/$$/fd/3 >copy; "
+                  "exit $ended",
+       .input = frame,
+       .status = 0,
+       .message = "",
+       .after = {{"in", frame}, {"out", precious}, {"copy", picture}},
+       .prepare = [&] { Write("gone", picture + precious); },
+       .shell = "exec 3<>gone; rm gone; "},
+      // That of another process's thread is that process's file, replaced as by its name, though
+      // the run's own standard output appends to it too.
+      {.name = "another process's /proc/PID/task/PID/fd/1",
+       .command = "decode in /proc/$$/task/$$/fd/1 2>errors; exit $?",
+       .input = frame,
+       .status = 0,
+       .message = "",
+       .after = {{"in", frame}, {"out", precious}, {"held", picture}},
+       .prepare = [] { Write("held", "old"); },
+       .shell = "exec >>held; "},
       {"a thread that this process does not have", "decode in /proc/self/task/999999999/fd/1",
        frame, 1,
        "imxhost: cannot create /proc/self/task/999999999/fd/1: No such file or directory\n",
@@ -846,6 +917,15 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
                   "was\n",
        .after = kept(frame),
        .shell = "timeout 60 "},
+      // Counted from where standard input stood, whose first byte is the first that the run read.
+      {.name = "zeros from where standard input stands",
+       .command = "decode - out; } <in",
+       .input = std::string(1 << 20, '\0'),
+       .status = 1,
+       .message = "imxhost: the input holds no frame in the 262144 bytes from byte 1; out is as it "
+                  "was\n",
+       .after = kept(std::string(1 << 20, '\0')),
+       .shell = "{ dd bs=1 count=1 of=/dev/null 2>&-; "},
       {.name = "zeros without end after a frame",
        .command = "decode - out",
        .input = frame,
@@ -862,6 +942,9 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
       refuses("a start code cut short after a frame", frame + frame.substr(0, 3),
               "imxhost: frame 2: the input ends 3 bytes into the sequence header at byte " +
                   std::to_string(stored) + "; out is as it was (the frame before it was good)\n"),
+      refuses("a byte that opens no start code after a frame", frame + "\x12",
+              "imxhost: frame 2: no MPEG-2 sequence header at byte " + std::to_string(stored) +
+                  "; out is as it was (the frame before it was good)\n"),
       refuses("a first frame's start code cut short", frame.substr(0, 3),
               "imxhost: frame 1: the input ends 3 bytes into the sequence header at byte 0; out is "
               "as it was\n"),
@@ -956,19 +1039,43 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
          .shell = "setpriv --reuid=65534 --regid=65534 --groups=100 "},
     };
     cases.insert(cases.end(), std::begin(asRoot), std::end(asRoot));
-    // Where the rule were missed, the run would write the null device that it opened for itself in
-    // place of the closed stream: one of its own, in a /dev of its own.
-    if (const std::string devices = WithOwnDevices(); !devices.empty()) {
-      for (const std::string leads : {"/dev/stdout", "/proc/self/fd/1"}) {
-        cases.push_back({.name = "a link to " + leads + " when standard output is closed",
-                         .command = "decode in link >&-",
-                         .input = frame,
-                         .status = 1,
-                         .message = "imxhost: cannot write link: standard output is closed\n",
-                         .after = {{"in", frame}, {"out", precious}, {"link", "-> " + leads}},
-                         .prepare = [leads] { fs::create_symlink(leads, "link"); },
-                         .shell = devices});
-      }
+  }
+  if (MountsOfItsOwn()) {
+    const std::string streams =
+        "ln -s /proc/self/fd/0 /dev/stdin && ln -s /proc/self/fd/1 /dev/stdout && "
+        "ln -s /proc/self/fd/2 /dev/stderr";
+    const DriverCase inADevOfItsOwn[] = {
+        // A bare name in /dev means what the same name in the folder of /dev means.
+        {.name = "stdout from /dev",
+         .command = "decode \"$PWD/in\" stdout >>out",
+         .input = frame,
+         .status = 0,
+         .message = "",
+         .after = wrote(frame, precious + picture),
+         .shell = InADevOfItsOwn(streams + " && ln -s /proc/self/fd /dev/fd", true)},
+        // The run reaches its descriptors through /proc, which a /dev need not lead to.
+        {.name = "a /dev without its fd link",
+         .command = "decode in out",
+         .input = frame,
+         .status = 0,
+         .message = "",
+         .after = wrote(frame, picture),
+         .shell = InADevOfItsOwn(streams, false)},
+    };
+    cases.insert(cases.end(), std::begin(inADevOfItsOwn), std::end(inADevOfItsOwn));
+    // Where the link were not taken for the descriptor, the run would write the null device that
+    // it opened in place of the closed stream: here a node of its own /dev.
+    const std::string devices = InADevOfItsOwn(
+        "mknod -m 666 /dev/null c 1 3 && ln -s /proc/self/fd /dev/fd && " + streams, false);
+    for (const std::string leads : {"/dev/stdout", "/proc/self/fd/1"}) {
+      cases.push_back({.name = "a link to " + leads + " when standard output is closed",
+                       .command = "decode in link >&-",
+                       .input = frame,
+                       .status = 1,
+                       .message = "imxhost: cannot write link: standard output is closed\n",
+                       .after = {{"in", frame}, {"out", precious}, {"link", "-> " + leads}},
+                       .prepare = [leads] { fs::create_symlink(leads, "link"); },
+                       .shell = devices});
     }
   }
 #endif
@@ -1233,7 +1340,8 @@ TEST_F(Imxhost, AnInterruptedRunLeavesNothingBehind) {
     const bool unnamed = form == Form::kUnnamed && MakesUnnamedFiles();
     // Every signal that ends a process and can be caught, of each kind of end.
     std::vector<int> signals{SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
-                             SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGRTMIN};
+                             SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGRTMIN,
+                             SIGSEGV, SIGABRT, SIGSYS,    SIGPWR,  SIGRTMAX};
     if (unnamed) signals.push_back(SIGKILL);
     for (const int signal : signals) {
       SCOPED_TRACE(NameOf(form) + ", signal " + std::to_string(signal));
@@ -1423,6 +1531,30 @@ TEST_F(Imxhost, SaysWhatIsLeftBesideTheOutputWhenItCannotBeRemoved) {
             "is as it was (the frame was good); cannot remove ./" +
                 part->first + ", which imxhost wrote beside it: Is a directory\n");
   EXPECT_EQ(Read("out"), "precious");
+}
+
+// Nor does a failure say anything of the new output where it was removed by another.
+TEST_F(Imxhost, SaysNothingOfANewOutputThatIsGoneAlready) {
+  const Ignoring pipes(SIGPIPE);  // should the child go first
+  Write("out", "precious");
+  Feed feed;
+  Child child({"decode", "-", "out"}, feed.ChildEnd(), Form::kNamed);
+  ASSERT_TRUE(Send(child, feed.End(), PaddedFrame()));
+  ASSERT_TRUE(Await(child, "making its output", [&] { return PartBytes(child.Id()) >= 0; }));
+  const Folder before = Contents();
+  const auto part = std::ranges::find_if(before, [](const auto& file) {
+    return std::regex_match(file.first, std::regex("imxhost-[0-9a-f]{8}\\.part"));
+  });
+  ASSERT_NE(part, before.end()) << "holds" << Describe(before);
+  fs::remove(part->first);
+  ASSERT_TRUE(Send(child, feed.End(), "no frame, though long enough for a header"));
+  feed.Close();
+  EXPECT_EQ(ExitStatus(child.Wait()), 1);
+  EXPECT_EQ(Errors(), "imxhost: frame 2: no MPEG-2 sequence header at byte " +
+                          std::to_string(kFrame525At30) + "; out is as it was (" + kOneGoodBefore +
+                          ")\n");
+  const Folder after = Contents();
+  EXPECT_TRUE(after == (Folder{{"out", "precious"}})) << "holds" << Describe(after);
 }
 
 // A regular input that is cut ahead of what was read, even at the edge of a frame, is no end of the
@@ -1962,7 +2094,14 @@ TEST_F(Imxhost, PutsTheNewOutputOnTheDiskBeforeItTakesThePlaceOfTheOld) {
   ASSERT_TRUE(Run("decode frame picture"));
   const std::string picture = Read("picture");
   const std::string eio = "Input/output error";
-  const std::tuple<std::string, std::string, int, std::string> cases[] = {
+  struct DiskCase {
+    std::string out;
+    std::string failed;  // the call that fails, as its line in "calls" begins; none if empty
+    int status;
+    std::string message;
+    int error = EIO;  // what the call that fails gives
+  };
+  const DiskCase cases[] = {
       {"out", "", 0, ""},
       {"sub/out", "", 0, ""},
       {"sub/out", "fdatasync", 1,
@@ -1971,20 +2110,24 @@ TEST_F(Imxhost, PutsTheNewOutputOnTheDiskBeforeItTakesThePlaceOfTheOld) {
        "imxhost: the new output is in the place of sub/out, but a power cut may undo that: cannot "
        "put sub on the disk: " +
            eio + "; " + kOneGood + "\n"},
+      // Some file systems have no such call, and keep their folders otherwise.
+      {"sub/out", "fsync folder", 0, "", EINVAL},
   };
   for (const Form form : kForms) {
     const bool unnamed = form == Form::kUnnamed && MakesUnnamedFiles();
-    for (const auto& [out, failed, status, message] : cases) {
-      SCOPED_TRACE(NameOf(form) + ", " + out + (failed.empty() ? "" : ", failing " + failed));
+    for (const auto& [out, failed, status, message, error] : cases) {
+      SCOPED_TRACE(
+          NameOf(form) + ", " + out +
+          (failed.empty() ? "" : ", failing " + failed + " with " + std::to_string(error)));
       Clear();
       Write("in", frame);
       const std::string holder = fs::path(out).parent_path().string();
       if (!holder.empty()) fs::create_directory(holder);
       Write(out, "precious");
-      EXPECT_EQ(
-          Status("decode in " + out,
-                 WithDiskCalls(form, "IMX_DISK_CALLS=calls IMX_FAILED_DISK_CALL='" + failed + "'")),
-          status);
+      EXPECT_EQ(Status("decode in " + out,
+                       WithDiskCalls(form, "IMX_DISK_CALLS=calls IMX_FAILED_DISK_CALL='" + failed +
+                                               "' IMX_DISK_CALL_ERROR=" + std::to_string(error))),
+                status);
       EXPECT_EQ(Errors(), message);
       // Up to the call that failed.
       std::string calls = std::string("fdatasync\n") + (unnamed ? "linkat\n" : "") +
@@ -2103,6 +2246,26 @@ TEST_F(Imxhost, NoticesAFullDiskAndARedirectedInputThatIsTheOutput) {
                 Unprivileged() + "sh -c 'exec \"$0\" \"$@\" >/dev/full' ");
   EXPECT_EQ(CharacterDevice("/dev/full"), full);
   ExpectFailure("decode - frame <frame", "would overwrite the input");
+}
+
+// Two file systems may give their files the same numbers, and each such file is still its own.
+TEST_F(Imxhost, TellsApartFilesOfOneNumberOnTwoFileSystems) {
+  if (!MountsOfItsOwn()) GTEST_SKIP() << "needs mounts of its own";
+  Write("in", PaddedFrame());
+  ASSERT_TRUE(Run("decode in picture"));
+  fs::create_directory("a");
+  fs::create_directory("b");
+  // Fresh, both number their first files alike. The output is copied out before the mounts go.
+  constexpr int kNumberedApart = 77;
+  const std::string inMounts =
+      "unshare -m --propagation private sh -c 'mount -t tmpfs a a && mount -t tmpfs b b && "
+      "cp in a/in && printf precious >b/out && [ $(stat -c %i a/in) = $(stat -c %i b/out) ] || "
+      "exit " +
+      std::to_string(kNumberedApart) + "; \"$0\" \"$@\"; ended=$?; cp b/out out; exit $ended' ";
+  const int status = Status("decode a/in b/out", inMounts);
+  if (status == kNumberedApart) GTEST_SKIP() << "these file systems number their files apart";
+  EXPECT_EQ(status, 0) << Errors();
+  EXPECT_TRUE(Read("out") == Read("picture"));
 }
 #endif
 
