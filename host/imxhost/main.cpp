@@ -24,7 +24,7 @@ constexpr const char* kExamples =
 Examples:
   imxhost formats
   imxhost encode --standard 625 --rate 50 clip.uyvy clip.imx
-  imxhost encode --standard 525 --rate 30 --pixels v210 - clip.imx < clip.v210
+  imxhost encode --standard 525 --rate 30 --pixels v210 - clip-525.imx < clip.v210
   imxhost decode --pixels bgra clip.imx clip.bgra
   imxhost decode --size half --colour 709 clip.imx proxy.uyvy
 )";
@@ -57,7 +57,7 @@ CLI::Option* AddChoice(CLI::App& command, const std::string& name, Value& value,
       ->check(CLI::IsMember(choices).description(""));
 }
 
-void AddRasterAndFiles(CLI::App& command, Options& options) {
+void AddRasterAndFiles(CLI::App& command, Options& options, const std::string& fieldsHelp) {
   using enum DF_RasterGeometryType_t;
   using enum DF_BufferFieldOrder_t;
   using enum DF_ColorSpace_t;
@@ -78,7 +78,7 @@ void AddRasterAndFiles(CLI::App& command, Options& options) {
              {"second-first", kSecondThenFirst},
              {"first", kFirstFieldOnly},
              {"second", kSecondFieldOnly}},
-            "Default interleaved; first at half and quarter size");
+            fieldsHelp);
   AddChoice(command, "--colour", options.colour, {{"601", kYCbCr601}, {"709", kYCbCr709}},
             "Matrix of YCbCr pixels (default 601); only decode converts");
   command.add_option("IN", options.job.input, "The file to read")->required();
@@ -101,15 +101,19 @@ void DefineCommands(CLI::App& app, Options& options) {
   AddChoice(encode, "--rate", options.job.megabitsPerSecond, {{"30", 30}, {"40", 40}, {"50", 50}},
             "Mb/s")
       ->required();
-  AddRasterAndFiles(encode, options);
+  AddRasterAndFiles(encode, options,
+                    "Default interleaved; encode takes both fields, not one alone");
 
   CLI::App& decode = *app.add_subcommand("decode", "Turn IMX frames into raw frames");
   AddChoice(decode, "--size", options.size,
             {{"full", kFull}, {"half", kHalf}, {"quarter", kQuarter}}, "Default full");
-  AddRasterAndFiles(decode, options);
+  AddRasterAndFiles(decode, options,
+                    "Default interleaved; first or second alone in any type but 8+2;\n"
+                    "at half and quarter size first (the default) or second alone");
 
   app.add_subcommand("demo", "Send colour bars through the codec and back")
-      ->add_option("FOLDER", options.demoFolder, "Where to leave bars.imx and bars.bmp");
+      ->add_option("FOLDER", options.demoFolder,
+                   "Where to leave bars.imx and bars.bmp (default the current folder)");
 }
 
 Job JobOf(const Options& options) {
