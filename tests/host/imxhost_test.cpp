@@ -1509,52 +1509,43 @@ TEST_F(Imxhost, AWriteIntoAPipeThatNobodyReadsFails) {
 }
 
 // The new output swapped for a folder can be neither put in place nor removed, and the failure
-// says that it is left.
+// says that it is left; one that another removed is not spoken of.
 TEST_F(Imxhost, SaysWhatIsLeftBesideTheOutputWhenItCannotBeRemoved) {
   const Ignoring pipes(SIGPIPE);  // should the child go first
-  Write("out", "precious");
-  Feed feed;
-  Child child({"decode", "-", "out"}, feed.ChildEnd(), Form::kNamed);
-  ASSERT_TRUE(Send(child, feed.End(), PaddedFrame()));
-  ASSERT_TRUE(Await(child, "making its output", [&] { return PartBytes(child.Id()) >= 0; }));
-  const Folder before = Contents();
-  const auto part = std::ranges::find_if(before, [](const auto& file) {
-    return std::regex_match(file.first, std::regex("imxhost-[0-9a-f]{8}\\.part"));
-  });
-  ASSERT_NE(part, before.end()) << "holds" << Describe(before);
-  fs::remove(part->first);
-  fs::create_directory(part->first);
-  feed.Close();
-  EXPECT_EQ(ExitStatus(child.Wait()), 1);
-  EXPECT_EQ(Errors(),
-            "imxhost: cannot put the new output in the place of out: Not a directory; out "
-            "is as it was (the frame was good); cannot remove ./" +
-                part->first + ", which imxhost wrote beside it: Is a directory\n");
-  EXPECT_EQ(Read("out"), "precious");
-}
-
-// Nor does a failure say anything of the new output where it was removed by another.
-TEST_F(Imxhost, SaysNothingOfANewOutputThatIsGoneAlready) {
-  const Ignoring pipes(SIGPIPE);  // should the child go first
-  Write("out", "precious");
-  Feed feed;
-  Child child({"decode", "-", "out"}, feed.ChildEnd(), Form::kNamed);
-  ASSERT_TRUE(Send(child, feed.End(), PaddedFrame()));
-  ASSERT_TRUE(Await(child, "making its output", [&] { return PartBytes(child.Id()) >= 0; }));
-  const Folder before = Contents();
-  const auto part = std::ranges::find_if(before, [](const auto& file) {
-    return std::regex_match(file.first, std::regex("imxhost-[0-9a-f]{8}\\.part"));
-  });
-  ASSERT_NE(part, before.end()) << "holds" << Describe(before);
-  fs::remove(part->first);
-  ASSERT_TRUE(Send(child, feed.End(), "no frame, though long enough for a header"));
-  feed.Close();
-  EXPECT_EQ(ExitStatus(child.Wait()), 1);
-  EXPECT_EQ(Errors(), "imxhost: frame 2: no MPEG-2 sequence header at byte " +
-                          std::to_string(kFrame525At30) + "; out is as it was (" + kOneGoodBefore +
-                          ")\n");
-  const Folder after = Contents();
-  EXPECT_TRUE(after == (Folder{{"out", "precious"}})) << "holds" << Describe(after);
+  const std::string frame = PaddedFrame();
+  for (const bool swapped : {true, false}) {
+    SCOPED_TRACE(swapped ? "swapped for a folder" : "removed");
+    Clear();
+    Write("out", "precious");
+    Feed feed;
+    Child child({"decode", "-", "out"}, feed.ChildEnd(), Form::kNamed);
+    ASSERT_TRUE(Send(child, feed.End(), frame));
+    ASSERT_TRUE(Await(child, "making its output", [&] { return PartBytes(child.Id()) >= 0; }));
+    const Folder before = Contents();
+    const auto part = std::ranges::find_if(before, [](const auto& file) {
+      return std::regex_match(file.first, std::regex("imxhost-[0-9a-f]{8}\\.part"));
+    });
+    ASSERT_NE(part, before.end()) << "holds" << Describe(before);
+    const std::string name = part->first;
+    fs::remove(name);
+    if (swapped) {
+      fs::create_directory(name);
+    } else {
+      ASSERT_TRUE(Send(child, feed.End(), "no frame, though long enough for a header"));
+    }
+    feed.Close();
+    EXPECT_EQ(ExitStatus(child.Wait()), 1);
+    EXPECT_EQ(Errors(),
+              swapped ? "imxhost: cannot put the new output in the place of out: Not a directory; "
+                        "out is as it was (the frame was good); cannot remove ./" +
+                            name + ", which imxhost wrote beside it: Is a directory\n"
+                      : "imxhost: frame 2: no MPEG-2 sequence header at byte " +
+                            std::to_string(kFrame525At30) + "; out is as it was (" +
+                            kOneGoodBefore + ")\n");
+    Folder after{{"out", "precious"}};
+    if (swapped) after[name] = "/";
+    EXPECT_TRUE(Contents() == after) << "holds" << Describe(Contents());
+  }
 }
 
 // A regular input that is cut ahead of what was read, even at the edge of a frame, is no end of the
