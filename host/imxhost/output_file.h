@@ -46,8 +46,8 @@ class OutputFile {
   std::string Discard();
 
  private:
-  // Of what the name leads to, which `found` holds without access.
-  void OpenFound(const File& found);
+  // Of what the name leads to, which `look` holds without access.
+  void OpenFound(const File& look);
   // Holds the folder of `place`, where the file named there is replaced, or made.
   void Hold(const system::Place& place);
   // Makes the file that takes the place of the target, and gives it what it keeps of the one that
