@@ -1509,41 +1509,52 @@ TEST_F(Imxhost, AWriteIntoAPipeThatNobodyReadsFails) {
 }
 
 // The new output swapped for a folder can be neither put in place nor removed, and the failure
-// says that it is left; one that another removed is not spoken of.
+// says that it is left, and where: by the name of its folder, or where the system says that the
+// folder lies once that name leads elsewhere. One that another removed is not spoken of.
 TEST_F(Imxhost, SaysWhatIsLeftBesideTheOutputWhenItCannotBeRemoved) {
   const Ignoring pipes(SIGPIPE);  // should the child go first
   const std::string frame = PaddedFrame();
-  for (const bool swapped : {true, false}) {
-    SCOPED_TRACE(swapped ? "swapped for a folder" : "removed");
+  enum class Change { kSwapped, kSwappedInAMovedFolder, kRemoved };
+  for (const Change change : {Change::kSwapped, Change::kSwappedInAMovedFolder, Change::kRemoved}) {
+    SCOPED_TRACE(static_cast<int>(change));
     Clear();
-    Write("out", "precious");
+    fs::create_directory("d");
+    Write("d/out", "precious");
     Feed feed;
-    Child child({"decode", "-", "out"}, feed.ChildEnd(), Form::kNamed);
+    Child child({"decode", "-", "d/out"}, feed.ChildEnd(), Form::kNamed);
     ASSERT_TRUE(Send(child, feed.End(), frame));
-    ASSERT_TRUE(Await(child, "making its output", [&] { return PartBytes(child.Id()) >= 0; }));
+    ASSERT_TRUE(Await(child, "making its output", [&] { return PartBytes(child.Id(), "d") >= 0; }));
     const Folder before = Contents();
     const auto part = std::ranges::find_if(before, [](const auto& file) {
-      return std::regex_match(file.first, std::regex("imxhost-[0-9a-f]{8}\\.part"));
+      return std::regex_match(file.first, std::regex("d/imxhost-[0-9a-f]{8}\\.part"));
     });
     ASSERT_NE(part, before.end()) << "holds" << Describe(before);
-    const std::string name = part->first;
-    fs::remove(name);
-    if (swapped) {
-      fs::create_directory(name);
-    } else {
+    const std::string name = fs::path(part->first).filename().string();
+    std::string holder = "d";
+    if (change == Change::kSwappedInAMovedFolder) {
+      fs::rename("d", "moved");
+      holder = "moved";
+    }
+    fs::remove(holder + "/" + name);
+    if (change == Change::kRemoved) {
       ASSERT_TRUE(Send(child, feed.End(), "no frame, though long enough for a header"));
+    } else {
+      fs::create_directory(holder + "/" + name);
     }
     feed.Close();
     EXPECT_EQ(ExitStatus(child.Wait()), 1);
+    const std::string shown =
+        change == Change::kSwapped ? "d" : (fs::current_path() / "moved").string();
     EXPECT_EQ(Errors(),
-              swapped ? "imxhost: cannot put the new output in the place of out: Not a directory; "
-                        "out is as it was (the frame was good); cannot remove ./" +
-                            name + ", which imxhost wrote beside it: Is a directory\n"
-                      : "imxhost: frame 2: no MPEG-2 sequence header at byte " +
-                            std::to_string(kFrame525At30) + "; out is as it was (" +
-                            kOneGoodBefore + ")\n");
-    Folder after{{"out", "precious"}};
-    if (swapped) after[name] = "/";
+              change == Change::kRemoved
+                  ? "imxhost: frame 2: no MPEG-2 sequence header at byte " +
+                        std::to_string(kFrame525At30) + "; d/out is as it was (" + kOneGoodBefore +
+                        ")\n"
+                  : "imxhost: cannot put the new output in the place of d/out: Not a directory; "
+                    "d/out is as it was (the frame was good); cannot remove " +
+                        shown + "/" + name + ", which imxhost wrote beside it: Is a directory\n");
+    Folder after{{holder + "/out", "precious"}};
+    if (change != Change::kRemoved) after[holder + "/" + name] = "/";
     EXPECT_TRUE(Contents() == after) << "holds" << Describe(Contents());
   }
 }
