@@ -1343,6 +1343,12 @@ TEST_F(Imxhost, AnInterruptedRunLeavesNothingBehind) {
                              SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGRTMIN,
                              SIGSEGV, SIGABRT, SIGSYS,    SIGPWR,  SIGRTMAX};
     if (unnamed) signals.push_back(SIGKILL);
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // AddressSanitizer takes it for a report of its own, and the run leaves such a handler be.
+    std::erase(signals, SIGSEGV);
+#endif
+#endif
     for (const int signal : signals) {
       SCOPED_TRACE(NameOf(form) + ", signal " + std::to_string(signal));
       Clear();
