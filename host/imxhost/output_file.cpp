@@ -68,8 +68,9 @@ std::string InPlace(const std::string& name) {
 [[noreturn]] void FailIrreplaceable(const std::string& name, system::Irreplaceable why,
                                     const std::string& folder) {
   const std::string reason =
-      why == system::Irreplaceable::kMountPoint
-          ? "a file is mounted on it"
+      why == system::Irreplaceable::kMountPoint ? "a file is mounted on it"
+      : why == system::Irreplaceable::kHeld
+          ? "another program has it open"
           : "it is another user's, and only they or the owner of " + folder + " may replace it";
   throw std::runtime_error("cannot replace " + name + ": " + reason + InPlace(name));
 }
@@ -113,6 +114,11 @@ void OutputFile::Open() {
   if (found) {
     OpenFound(found->Descriptor());
     found.reset();  // Windows replaces no file that is open
+    if (target.empty()) return;
+    if (const system::Irreplaceable why = system::WhyIrreplaceableUnheld(target, folder);
+        why != system::Irreplaceable::kNo) {
+      FailIrreplaceable(name, why, folder);
+    }
     return;
   }
   if (notFound != ENOENT) FailToAccess("create", name, notFound);

@@ -251,6 +251,10 @@ Irreplaceable WhyIrreplaceable(const std::string& path, const std::string& folde
   return Irreplaceable::kNo;
 }
 
+Irreplaceable WhyIrreplaceableUnheld(const std::string& /*path*/, const std::string& /*folder*/) {
+  return Irreplaceable::kNo;
+}
+
 int Remove(const std::string& path) { return ZeroOr(unlink(path.c_str())); }
 
 std::optional<FileIdentity> IdentityOf(int descriptor) {
