@@ -68,9 +68,8 @@ std::string InPlace(const std::string& name) {
 [[noreturn]] void FailIrreplaceable(const std::string& name, system::Irreplaceable why,
                                     const std::string& folder) {
   const std::string reason =
-      why == system::Irreplaceable::kMountPoint ? "a file is mounted on it"
-      : why == system::Irreplaceable::kHeld
-          ? "another program has it open"
+      why == system::Irreplaceable::kMountPoint
+          ? "a file is mounted on it"
           : "it is another user's, and only they or the owner of " + folder + " may replace it";
   throw std::runtime_error("cannot replace " + name + ": " + reason + InPlace(name));
 }

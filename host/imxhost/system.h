@@ -103,14 +103,13 @@ enum class Irreplaceable {
   kNo,
   kOthersInStickyFolder,  // another user's, in a folder of another that lets only them replace it
   kMountPoint,            // a file is mounted on it
-  kHeld,                  // under Windows, another program has it open
 };
 
 // Of the file at `path`, in `folder`.
 Irreplaceable WhyIrreplaceable(const std::string& path, const std::string& folder);
 // Of the file at `path`, in `folder`, once this process holds it no more, what only then can be
-// told: under Windows, which replaces no file that is open, whether another program holds it,
-// however it shares it, and whether a file is mounted on it. kNo elsewhere.
+// told: under Windows, whether a file is mounted on it, which only a second name of it tells. kNo
+// elsewhere.
 Irreplaceable WhyIrreplaceableUnheld(const std::string& path, const std::string& folder);
 int Remove(const std::string& path);
 

@@ -255,83 +255,6 @@ std::wstring LinkBeside(const std::wstring& name, const fs::path& folder, DWORD&
       error);
 }
 
-// One entry of the system's list of open handles, SystemExtendedHandleInformation.
-struct OpenHandle {
-  void* object;
-  ULONG_PTR process;
-  ULONG_PTR handle;
-  ULONG access;
-  USHORT creatorBackTrace;
-  USHORT type;
-  ULONG attributes;
-  ULONG reserved;
-};
-
-// Every handle that is open in the system; none where the system does not tell.
-std::optional<std::vector<OpenHandle>> OpenHandles() {
-  constexpr auto kExtendedHandleInformation = static_cast<SYSTEM_INFORMATION_CLASS>(64);
-  constexpr auto kLengthMismatch = static_cast<NTSTATUS>(0xC0000004);
-  std::vector<ULONG_PTR> buffer(1 << 14);
-  for (;;) {
-    ULONG needed = 0;
-    const NTSTATUS status =
-        NtQuerySystemInformation(kExtendedHandleInformation, buffer.data(),
-                                 static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR)), &needed);
-    if (status == kLengthMismatch) {
-      buffer.resize(std::max<size_t>(buffer.size() * 2, needed / sizeof(ULONG_PTR) + 1024));
-      continue;
-    }
-    if (status != 0) return std::nullopt;
-    // The count and a reserved word, then the entries.
-    const auto* first = reinterpret_cast<const OpenHandle*>(buffer.data() + 2);
-    return std::vector<OpenHandle>(first, first + buffer[0]);
-  }
-}
-
-// Whether a program other than this one holds the file at `name`: each handle of the kind that a
-// file's is, duplicated, is asked which file it holds.
-bool HeldByAnother(const std::wstring& name) {
-  const HANDLE own = Look(name);
-  if (own == INVALID_HANDLE_VALUE) return false;
-  const std::optional<FileIdentity> file = DiskFileOf(own);
-  const std::optional<std::vector<OpenHandle>> handles = OpenHandles();
-  const DWORD self = GetCurrentProcessId();
-  const auto ownEntry =
-      !file || !handles
-          ? std::vector<OpenHandle>::const_iterator{}
-          : std::ranges::find_if(*handles, [&](const OpenHandle& entry) {
-              return entry.process == self && entry.handle == reinterpret_cast<ULONG_PTR>(own);
-            });
-  bool held = false;
-  if (file && handles && ownEntry != handles->end()) {
-    std::map<ULONG_PTR, HANDLE> processes;
-    for (const OpenHandle& entry : *handles) {
-      if (held) break;
-      if (entry.process == self || entry.type != ownEntry->type) continue;
-      auto [process, added] = processes.try_emplace(entry.process, nullptr);
-      if (added) {
-        process->second = OpenProcess(PROCESS_DUP_HANDLE, FALSE, static_cast<DWORD>(entry.process));
-      }
-      HANDLE copy = nullptr;
-      if (process->second == nullptr ||
-          DuplicateHandle(process->second, reinterpret_cast<HANDLE>(entry.handle),
-                          GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0) {
-        continue;
-      }
-      const std::optional<FileIdentity> other = DiskFileOf(copy);
-      CloseHandle(copy);
-      held = other && other->index == file->index &&
-             (!other->volume || !file->volume || other->volume == file->volume) &&
-             (other->volume || (other->size == file->size && other->changed == file->changed));
-    }
-    for (const auto& [id, process] : processes) {
-      if (process != nullptr) CloseHandle(process);
-    }
-  }
-  CloseHandle(own);
-  return held;
-}
-
 }  // namespace
 
 // Not through the ANSI code page, which holds few of the characters that a name may have.
@@ -632,14 +555,16 @@ Irreplaceable WhyIrreplaceable(const std::string& /*path*/, const std::string& /
   return Irreplaceable::kNo;
 }
 
-// A program that holds a file only to ask about it, as file browsers and indexers do, is kept out
-// by no sharing, yet Windows replaces the file no more than any other that is open; the system's
-// list of open handles tells. A file that is mounted on its name, as a Unix system allows, lies on
+// A file that is mounted on its name, as a Unix system allows, lies on
 // another device than the folder that holds the name, so that no second name of it can be made
 // there; one that can is removed at once, as nothing holds the file.
 Irreplaceable WhyIrreplaceableUnheld(const std::string& path, const std::string& folder) {
   const std::wstring name = CallNameOf(path);
-  if (HeldByAnother(name)) return Irreplaceable::kHeld;
+  // A read-only file's second name could not be removed.
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return Irreplaceable::kNo;
+  }
   DWORD error = 0;
   const std::wstring link = LinkBeside(name, CallNameOf(folder), error);
   if (!link.empty()) DeleteFileW(link.c_str());

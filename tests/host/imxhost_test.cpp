@@ -1500,9 +1500,6 @@ TEST_F(Imxhost, RefusesAnOutputThatAnotherProgramHasOpen) {
       {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, "reading alone", shared},
       {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, "writing too", shared},
       {GENERIC_READ | GENERIC_WRITE, kAll, "removing too", shared},
-      {FILE_READ_ATTRIBUTES, kAll, "for its attributes",
-       "imxhost: cannot replace held: another program has it open; imxhost ... - > held writes it "
-       "in place\n"},
   };
   for (const auto& [access, sharing, how, text] : cases) {
     SCOPED_TRACE(how);
