@@ -115,11 +115,20 @@ void OutputFile::Open(const File& input) {
     CreateBeside(nullptr);
     return;
   }
-  const File look(again, name);
-  if (AreOneFile(input.Descriptor(), look.Descriptor())) {
-    throw std::runtime_error("the output would overwrite the input");
+  {
+    const File look(again, name);
+    if (AreOneFile(input.Descriptor(), look.Descriptor())) {
+      throw std::runtime_error("the output would overwrite the input");
+    }
+    OpenFound(look);
   }
-  OpenFound(look);
+  // What the system tells only of a file that the run holds no more.
+  if (target.empty() || !replaced) return;
+  if (const system::Irreplaceable why =
+          system::WhyIrreplaceableUnheld({folder->Descriptor(), target, folderName, 0});
+      why != system::Irreplaceable::kNo) {
+    FailIrreplaceable(name, why, folderName);
+  }
 }
 
 void OutputFile::OpenFound(const File& look) {

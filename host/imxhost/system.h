@@ -131,6 +131,9 @@ enum class Irreplaceable {
 };
 
 Irreplaceable WhyIrreplaceable(const Place& place);
+// What can be told of the file only once the process holds it no more: under Windows, whether a
+// file is mounted on it, which only a second name of it beside it tells. kNo elsewhere.
+Irreplaceable WhyIrreplaceableUnheld(const Place& place);
 
 // What tells a file on disk from every other, whatever its name.
 struct FileIdentity {

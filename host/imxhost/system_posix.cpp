@@ -449,6 +449,8 @@ Irreplaceable WhyIrreplaceable(const Place& place) {
   return Irreplaceable::kNo;
 }
 
+Irreplaceable WhyIrreplaceableUnheld(const Place& /*place*/) { return Irreplaceable::kNo; }
+
 std::optional<FileIdentity> IdentityOf(int descriptor) {
   struct stat status {};
   return fstat(descriptor, &status) == 0 ? DiskFileOf(status) : std::nullopt;

@@ -9,10 +9,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string_view>
+#include <vector>
 
 #include "host/imxhost/system.h"
 #include "host/imxhost/system_windows.h"
@@ -28,8 +33,9 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // A reason that is one of the system's own codes is given as the code above this, which no errno
 // reaches.
 constexpr int kSystemCode = 1 << 16;
-// A name that, under Wine, leads to a descriptor of the Wine server.
+// A name that, under Wine, leads to a descriptor of the Wine server, or into the server's /proc.
 constexpr int kServerDescriptor = kSystemCode - 1;
+constexpr int kServersProc = kSystemCode - 2;
 
 int DescriptorOr(int result) { return result >= 0 ? result : -errno; }
 
@@ -132,25 +138,43 @@ std::string UnixNameOf(const std::wstring& name) {
   return path;
 }
 
+// The whole path that Windows makes of a name, as its calls take it: "." and ".." gone, and under
+// Wine the dots and spaces that end it too; the name itself where Windows makes none.
+std::wstring FullNameOf(const std::wstring& name) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return name;
+    const bool whole = length < full.size();
+    full.resize(length);
+    if (whole) return full;
+  }
+}
+
 // Under Wine, the Wine server opens files for its programs, so that /dev/stdout, /dev/fd/N,
 // /proc/self/fd/N and the like lead to what the server holds, not to the descriptors of the run: a
-// run would write through one what the server holds, or put a file in /dev in its place. They are
-// told by the folder that holds the name, as the system finds it, so that a link to such a folder
-// is seen too.
-bool NamesServerDescriptor(const std::wstring& name) {
-  if (UnixNameCallOfWine() == nullptr) return false;
-  const fs::path path(name);
+// run would write through one what the server holds, or put a file in /dev in its place. What else
+// lies in /proc tells of the server too. They are told by the folder that holds the name, as the
+// system finds it, so that a link to such a folder is seen too, and by the last name in the whole
+// path that Windows makes of the name, which under Wine drops the dots and spaces that end it, even
+// in a name of the \\?\ form. The reason why the name is refused, or 0.
+int ServerReasonOf(const std::wstring& name) {
+  if (UnixNameCallOfWine() == nullptr) return 0;
+  const fs::path path(FullNameOf(name));
   const HANDLE folder = Look(path.has_parent_path() ? path.parent_path().native() : L".");
-  if (folder == INVALID_HANDLE_VALUE) return false;
+  if (folder == INVALID_HANDLE_VALUE) return 0;
   const std::wstring found = FinalNameOf(folder);
   CloseHandle(folder);
   const std::string where = found.empty() ? "" : UnixNameOf(found);
-  if (where == "/proc" || where.starts_with("/proc/")) return true;
   const std::wstring last = path.filename().native();
-  return where == "/dev" && std::ranges::any_of(std::array{L"stdin", L"stdout", L"stderr"},
-                                                [&](const wchar_t* stream) {
-                                                  return _wcsicmp(last.c_str(), stream) == 0;
-                                                });
+  if (where == "/proc" || where.starts_with("/proc/")) {
+    return where.ends_with("/fd") ? kServerDescriptor : kServersProc;
+  }
+  const bool stream =
+      std::ranges::any_of(std::array{L"stdin", L"stdout", L"stderr"},
+                          [&](const wchar_t* known) { return _wcsicmp(last.c_str(), known) == 0; });
+  return where == "/dev" && stream ? kServerDescriptor : 0;
 }
 
 // Shared for deletion, so that an interruption can remove it while it is open. It goes as it is
@@ -165,6 +189,70 @@ int CreateNew(const std::wstring& name, SECURITY_ATTRIBUTES* security) {
     SetFileInformationByHandle(handle, FileDispositionInfo, &removed, sizeof removed);
   }
   return DescriptorOf(handle, _O_WRONLY);
+}
+
+bool IsFolder(HANDLE handle) {
+  FILE_BASIC_INFO basic;
+  return GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) != 0 &&
+         (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Whether the name ends as only a folder's does: in a separator, "." or "..".
+bool NamesFolder(const std::wstring& name) {
+  const fs::path last = fs::path(name).filename();
+  return name.ends_with(L'\\') || name.ends_with(L'/') || last == L"." || last == L"..";
+}
+
+// Why a name leads nowhere where nothing can be made either: a device of Windows, such as COM1 or
+// AUX, which no file takes the place of, or a last name longer than its volume takes, counted in
+// bytes under Wine, as Unix counts them. ENOENT for any other.
+int WhyNotFound(const std::wstring& name) {
+  const fs::path full(FullNameOf(name));
+  if (full.native().starts_with(L"\\\\.\\")) return ENODEV;
+  const HANDLE folder = Look(full.parent_path().native());
+  if (folder == INVALID_HANDLE_VALUE) return ENOENT;
+  DWORD longest = 0;
+  const bool told = GetVolumeInformationByHandleW(folder, nullptr, 0, nullptr, &longest, nullptr,
+                                                  nullptr, 0) != 0;
+  CloseHandle(folder);
+  const std::wstring last = full.filename().native();
+  const size_t length = UnixNameCallOfWine() != nullptr
+                            ? Utf8Of(std::u16string(last.begin(), last.end())).size()
+                            : last.size();
+  return told && length > longest ? ENAMETOOLONG : ENOENT;
+}
+
+// Makes a file in `folder` of a name that no file has, with `make`, which gives 0, the system's
+// code, or ERROR_ALREADY_EXISTS or ERROR_FILE_EXISTS where the name is taken: the name, or empty
+// and the code in `error`. Named as the driver names what it writes beside its output, for the
+// program that made it, should it be killed before it can remove it.
+std::wstring MakeBeside(const fs::path& folder,
+                        const std::function<DWORD(const std::wstring&)>& make, DWORD& error) {
+  constexpr int kAttempts = 16;
+  std::random_device random;
+  error = ERROR_ALREADY_EXISTS;
+  for (int attempt = 0;
+       attempt < kAttempts && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
+       ++attempt) {
+    std::array<wchar_t, 32> part{};
+    std::swprintf(part.data(), part.size(), L"imxhost-%08x.part", static_cast<unsigned>(random()));
+    const std::wstring name = (folder / part.data()).native();
+    error = make(name);
+    if (error == ERROR_SUCCESS) return name;
+  }
+  return L"";
+}
+
+// A second name of the file at `name`, in `folder`; empty, and why not in `error`, where none is
+// made.
+std::wstring LinkBeside(const std::wstring& name, const fs::path& folder, DWORD& error) {
+  return MakeBeside(
+      folder,
+      [&](const std::wstring& link) {
+        return CreateHardLinkW(link.c_str(), name.c_str(), nullptr) != 0 ? ERROR_SUCCESS
+                                                                         : GetLastError();
+      },
+      error);
 }
 
 }  // namespace
@@ -183,6 +271,9 @@ std::string ReasonOf(int error) {
   if (error == kServerDescriptor) {
     return "Under Wine it names a descriptor of the Wine server, not of this run; - is the run's "
            "standard input or output";
+  }
+  if (error == kServersProc) {
+    return "Under Wine it lies in /proc, which tells of the Wine server, not of this run";
   }
   if (error < kSystemCode) return std::strerror(error);
   const auto code = static_cast<DWORD>(error - kSystemCode);
@@ -232,18 +323,22 @@ std::map<int, std::wstring>& FolderNames() {
   return names;
 }
 
-std::wstring CallNameIn(int folder, const std::string& name) {
+// Where the held folder lies, as the system's calls take it; empty where the system does not say.
+std::wstring HeldName(int folder) {
   const auto known = FolderNames().find(folder);
-  const std::wstring held =
-      known != FolderNames().end() ? known->second : FinalNameOf(HandleOf(folder));
-  const std::u16string entry = Utf16Of(name);
+  return known != FolderNames().end() ? known->second : FinalNameOf(HandleOf(folder));
+}
+
+std::wstring CallNameIn(int folder, const std::string& name) {
+  const std::wstring held = HeldName(folder);
   if (held.empty()) return {};
+  const std::u16string entry = Utf16Of(name);
   return held + (held.ends_with(L'\\') ? L"" : L"\\") + std::wstring(entry.begin(), entry.end());
 }
 
 int Open(const std::string& path, Opening opening) {
   const std::wstring name = CallNameOf(path);
-  if (NamesServerDescriptor(name)) return -kServerDescriptor;
+  if (const int reason = ServerReasonOf(name); reason != 0) return -reason;
   // Shared as the C runtime shares the files that it opens.
   const bool reading = opening == Opening::kRead;
   return DescriptorOf(CreateFileW(name.c_str(), reading ? GENERIC_READ : GENERIC_WRITE,
@@ -353,8 +448,18 @@ std::optional<int> DescriptorNamed(const std::string& /*path*/) { return std::nu
 
 int Find(const std::string& path) {
   const std::wstring name = CallNameOf(path);
-  if (NamesServerDescriptor(name)) return -kServerDescriptor;
-  return DescriptorOf(Look(name), _O_RDONLY);
+  if (const int reason = ServerReasonOf(name); reason != 0) return -reason;
+  const HANDLE found = Look(name);
+  if (found == INVALID_HANDLE_VALUE) {
+    const int error = LastError();
+    return -(error == ENOENT ? WhyNotFound(name) : error);
+  }
+  // Windows finds a file by "o.raw\\.", where no folder lies, and makes nothing beside it.
+  if (NamesFolder(name) && !IsFolder(found)) {
+    CloseHandle(found);
+    return -ENOTDIR;
+  }
+  return DescriptorOf(found, _O_RDONLY);
 }
 
 // Through the handle, which leads to the very file that it holds.
@@ -515,6 +620,23 @@ int FinishTakingOver(int folder, const std::string& name, const FileStatus& repl
 }
 
 Irreplaceable WhyIrreplaceable(const Place& /*place*/) { return Irreplaceable::kNo; }
+
+// A file that is mounted on its name, as a Unix system allows, lies on another device than the
+// folder that holds the name, so that no second name of it can be made there; one that can is
+// removed at once, as nothing holds the file.
+Irreplaceable WhyIrreplaceableUnheld(const Place& place) {
+  const std::wstring name = CallNameIn(place.folder, place.name);
+  // A read-only file's second name could not be removed.
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return Irreplaceable::kNo;
+  }
+  DWORD error = 0;
+  const std::wstring link = LinkBeside(name, HeldName(place.folder), error);
+  if (!link.empty()) DeleteFileW(link.c_str());
+  return link.empty() && error == ERROR_NOT_SAME_DEVICE ? Irreplaceable::kMountPoint
+                                                        : Irreplaceable::kNo;
+}
 
 int Remove(int folder, const std::string& name) {
   return DeleteFileW(CallNameIn(folder, name).c_str()) != 0 ? 0 : LastError();

@@ -157,6 +157,16 @@ std::optional<dev_t> CharacterDevice(const char* path) {
 // The path of a UTF-8 name, whatever the system's code page.
 fs::path PathOf(const std::string& name) { return std::u8string(name.begin(), name.end()); }
 
+// By its whole name, which a shell takes as it is: under Wine, cmd now and then fails to find a
+// program by a name that it has to look for.
+std::string Program() {
+#ifdef _WIN32
+  return (ProgramFolder() / "imxhost.exe").string();
+#else
+  return (ProgramFolder() / "imxhost").string();
+#endif
+}
+
 // Each test works in an empty folder of its own.
 class Imxhost : public testing::Test {
  protected:
@@ -171,13 +181,19 @@ class Imxhost : public testing::Test {
     fs::remove_all(folder);
   }
 
-  // Whether the program succeeded. It leaves its standard error in the file "errors".
-  static bool Run(const std::string& arguments) { return Status(arguments) == 0; }
+  // Whether the program succeeded, or else its status and its standard error, which it leaves in
+  // the file "errors" unless `arguments` send it elsewhere.
+  static testing::AssertionResult Run(const std::string& arguments) {
+    const int status = Status(arguments);
+    if (status == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "imxhost " << arguments << " gave " << status << "\n"
+                                       << (fs::exists("errors") ? Errors() : "");
+  }
 
   // The program's exit status, or 128 and the signal that ended it. Its standard error goes to the
   // file "errors" unless `arguments` send it elsewhere.
   static int Status(const std::string& arguments, const std::string& launcher = "") {
-    std::string command = launcher + (fs::path("..") / "imxhost").string() + " " + arguments;
+    std::string command = launcher + Program() + " " + arguments;
     if (arguments.find("2>") == std::string::npos) command += " 2>errors";
 #ifdef _WIN32
     // In UTF-16, as the system passes it on: the ANSI code page holds few of the characters.
@@ -247,8 +263,8 @@ TEST_F(Imxhost, CodesTheSameFramesFromAFileAndFromAPipe) {
   ASSERT_TRUE(Run("decode coded decoded"));
 
   ASSERT_TRUE(Run("encode --standard 625 --rate 50 decoded from-file"));
-  const std::string self = (fs::path("..") / "imxhost").string();
-  ASSERT_TRUE(Run("decode coded - | " + self + " encode --standard 625 --rate 50 - from-pipe"));
+  ASSERT_TRUE(
+      Run("decode coded - | " + Program() + " encode --standard 625 --rate 50 - from-pipe"));
   EXPECT_EQ(fs::file_size("from-file"), 3 * 253'952u);
   EXPECT_EQ(Read("from-pipe"), Read("from-file"));
 }
@@ -348,7 +364,7 @@ TEST_F(Imxhost, RefusesABadJobAndTouchesNoFile) {
   Write("zeros", std::string(kFrame525At30, '\0'));
   Write("out", "precious");
   fs::create_directory("folder");
-  const std::pair<const char*, const char*> cases[] = {
+  const std::pair<std::string, std::string> cases[] = {
       {"", "try --help"},
       {"decdoe", "decdoe"},
       {"encode --standard 625 --rate 45 frame out", "--rate"},
@@ -370,6 +386,9 @@ TEST_F(Imxhost, RefusesABadJobAndTouchesNoFile) {
 #ifdef _WIN32
       {"decode frame \"bad<name\"",
        "imxhost: cannot create bad<name: Not a name that Windows takes"},
+      {"decode frame " + std::string(256, 'n'),
+       "imxhost: cannot create " + std::string(256, 'n') + ": File name too long"},
+      {"decode frame out\\.", "imxhost: cannot create out\\.: Not a directory"},
 #endif
   };
   for (const auto& [arguments, text] : cases) ExpectFailure(arguments, text);
@@ -1712,22 +1731,25 @@ TEST_F(Imxhost, DecodesFramesOfEveryRateOfOneStandardOnly) {
 }
 
 #ifdef _WIN32
-// Windows replaces no file that another program has open, however it shares it, so such an output
-// is refused before the work, and nothing is made beside it.
+// Windows replaces no file that another program has open, however it shares it, even one that holds
+// it only to ask about it, as file browsers and indexers do. Such an output is refused before the
+// work, and nothing is made beside it.
 TEST_F(Imxhost, RefusesAnOutputThatAnotherProgramHasOpen) {
   Write("in", PaddedFrame());
   Write("held", "precious");
-  const std::pair<DWORD, const char*> cases[] = {
-      {FILE_SHARE_READ, "reading alone"},
-      {FILE_SHARE_READ | FILE_SHARE_WRITE, "writing too"},
-      {FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, "removing too"},
+  constexpr DWORD kAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const std::string shared = "imxhost: cannot create held: Another program has it open\n";
+  const std::tuple<DWORD, DWORD, const char*, std::string> cases[] = {
+      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, "reading alone", shared},
+      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, "writing too", shared},
+      {GENERIC_READ | GENERIC_WRITE, kAll, "removing too", shared},
   };
-  for (const auto& [sharing, shared] : cases) {
-    SCOPED_TRACE(shared);
-    const HANDLE held = CreateFileW(L"held", GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  for (const auto& [access, sharing, how, text] : cases) {
+    SCOPED_TRACE(how);
+    const HANDLE held = CreateFileW(L"held", access, sharing, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    ExpectFailure("decode in held", "imxhost: cannot create held: Another program has it open\n");
+    ExpectFailure("decode in held", text);
     CloseHandle(held);
     EXPECT_EQ(Read("held"), "precious");
     EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 3);

@@ -12,11 +12,35 @@
 #   link                a Unix link as the output is replaced, and what it led to is kept
 #   name-case           the replaced output keeps the case of its name
 #   long-name           a name of the \\?\ form, and one longer than the system's older limit
-#   server-descriptors  names of Unix descriptors, which lead to the Wine server's, are refused
+#   server-descriptors  names of Unix descriptors, which lead to the Wine server's, and of what
+#                       lies in /proc, are refused
+#   refused             outputs that the system can tell it will not replace are refused before
+#                       the work
 #   size-limit          a write beyond the limit of a file's size gives the system's reason
 #   left-beside         a new output that can be neither put in place nor removed is named
 #   broken-pipe         a reader that stops early fails the write, as on Linux
 set -u
+
+# A case that could reach a node of /dev, should the run take a name wrongly, runs as root in a
+# mount namespace of its own, over a /dev of fresh nodes, and with a Wine server of its own that
+# sees that /dev.
+case $3 in
+  server-descriptors | refused)
+    if [ -z "${IN_OWN_DEV:-}" ]; then
+      if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
+        echo "SKIPPED: needs root and a mount namespace"
+        exit 77
+      fi
+      exec unshare -m env IN_OWN_DEV=1 sh "$0" "$@"
+    fi
+    mount -t tmpfs -o mode=755 own-dev /dev || exit 1
+    mknod -m 666 /dev/null c 1 3 && mknod -m 666 /dev/zero c 1 5 &&
+      mknod -m 666 /dev/random c 1 8 && mknod -m 666 /dev/urandom c 1 9 || exit 1
+    mkdir -m 1777 /dev/shm
+    ln -s /proc/self/fd /dev/fd
+    for stream in stdin:0 stdout:1 stderr:2; do ln -s "/proc/self/fd/${stream#*:}" "/dev/${stream%:*}"; done
+    ;;
+esac
 
 program=$(realpath "$1")
 frame=$(realpath "$2")
@@ -41,6 +65,11 @@ imxhost() {
 
 attributes() {
   timeout -k 5 60 wine cmd /c attrib "$@"
+}
+
+# Whether the run's standard error, in "errors", is the one line given.
+said() {
+  [ "$(tr -d '\r' <"$folder/errors")" = "$1" ]
 }
 
 # Fails unless "out" holds "precious", and no file is left beside it.
@@ -230,22 +259,54 @@ start_own_server() {
 }
 
 # Under Wine the Wine server opens the files of its programs, so the names of Unix descriptors lead
-# to its own. Refusing them before the work writes nothing through them, and makes nothing in /dev.
+# to its own, and /proc tells of it. Refusing them before the work writes nothing through them, and
+# makes nothing in /dev. Wine takes a name as Windows does, without the dots and spaces that end it,
+# and finds a name whatever its case.
 server_descriptors() {
   start_own_server
   cp "$frame" in
-  for name in /dev/stderr /dev/fd/2 /proc/self/fd/2 /dev/stdin; do
+  ln -s /dev mydev
+  descriptor="Under Wine it names a descriptor of the Wine server, not of this run; - is the run's standard input or output"
+  for name in /dev/stderr /dev/fd/2 /proc/self/fd/2 /dev/stdin /dev/STDERR /dev/stdout. \
+    "/dev/stderr " "/dev/STDOUT. ." '\\?\Z:\dev\stdout.' mydev/stdout.. /dev/stdin. /proc/version; do
     action=create
-    arguments="in $name"
-    [ $name = /dev/stdin ] && action=open && arguments="$name out"
-    imxhost decode $arguments 2>errors
+    set -- in "$name"
+    case $name in /dev/stdin*) action=open && set -- "$name" out ;; esac
+    word=$descriptor
+    [ "$name" = /proc/version ] && word="Under Wine it lies in /proc, which tells of the Wine server, not of this run"
+    imxhost decode "$@" 2>errors </dev/null >/dev/null
     status=$?
-    [ $status -eq 1 ] || fail "decode $arguments: exit status $status"
-    grep -q "^imxhost: cannot $action $name: Under Wine it names a descriptor of the Wine server, not of this run; - is the run's standard input or output" errors ||
-      fail "decode $arguments: $(cat errors)"
+    [ $status -eq 1 ] || fail "decode $*: exit status $status"
+    said "imxhost: cannot $action $name: $word" || fail "decode $*: $(cat errors)"
   done
+  # A bare name, in the folder where the system finds it.
+  (cd /dev && imxhost decode "$folder/in" stderr 2>"$folder/errors")
+  said "imxhost: cannot create stderr: $descriptor" || fail "stderr in /dev: $(cat errors)"
   [ ! -e out ] || fail "out was made"
+  for stream in stdin stdout stderr; do [ -L /dev/$stream ] || fail "/dev/$stream was replaced"; done
+  [ "$(ls /dev | wc -l)" -eq 9 ] || fail "/dev holds $(ls /dev)"
   [ ! -s server.log ] || fail "the server's standard error had $(wc -c <server.log) bytes"
+}
+
+# A file mounted on OUT, which Unix will not move, and a device of Windows that is not there, which
+# no file takes the place of, are refused before the work, and what was there stays.
+refused() {
+  start_own_server
+  cp "$frame" in
+  printf precious >source
+  printf mounted >out
+  mount --bind source out || fail "cannot mount"
+  imxhost decode in out 2>errors
+  said "imxhost: cannot replace out: a file is mounted on it; imxhost ... - > out writes it in place" ||
+    fail "a mount point: $(cat errors)"
+  kept_out "a mount point"
+  umount out
+  for name in COM1 AUX; do
+    imxhost decode in $name 2>errors
+    said "imxhost: cannot create $name: No such device" || fail "$name: $(cat errors)"
+  done
+  for file in imxhost-*.part; do [ -e "$file" ] && fail "left $file"; done
+  [ "$(ls /dev | wc -l)" -eq 9 ] || fail "/dev holds $(ls /dev)"
 }
 
 # The system takes what is within the limit and fails the rest, which the run reports in the
@@ -283,6 +344,7 @@ case $case in
   name-case) name_case ;;
   long-name) long_name ;;
   server-descriptors) server_descriptors ;;
+  refused) refused ;;
   size-limit) size_limit ;;
   left-beside) left_beside ;;
   broken-pipe) broken_pipe ;;
