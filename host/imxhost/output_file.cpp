@@ -65,9 +65,14 @@ std::string InPlace(const std::string& name) {
 // Why a file that may be written cannot be replaced, and how it can be written all the same.
 [[noreturn]] void FailIrreplaceable(const std::string& name, system::Irreplaceable why,
                                     const std::string& folder) {
+  using enum system::Irreplaceable;
+  if (why == kHeld)
+    throw std::runtime_error("cannot create " + name + ": Another program has it open");
   const std::string reason =
-      why == system::Irreplaceable::kMountPoint
-          ? "a file is mounted on it"
+      why == kMountPoint ? "a file is mounted on it"
+      : why == kOthersUnderWine
+          ? "it is another user's, and under Wine the new file would be this "
+            "user's, which could shut them out"
           : "it is another user's, and only they or the owner of " + folder + " may replace it";
   throw std::runtime_error("cannot replace " + name + ": " + reason + InPlace(name));
 }

@@ -128,6 +128,8 @@ enum class Irreplaceable {
   kNo,
   kOthersInStickyFolder,  // another user's, in a folder of another that lets only them replace it
   kMountPoint,            // a file is mounted on it
+  kHeld,                  // another program has it open, which Windows does not replace
+  kOthersUnderWine,       // another user's, whom the new file would not be given under Wine
 };
 
 Irreplaceable WhyIrreplaceable(const Place& place);

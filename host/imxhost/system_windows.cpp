@@ -36,6 +36,9 @@ constexpr int kSystemCode = 1 << 16;
 // A name that, under Wine, leads to a descriptor of the Wine server, or into the server's /proc.
 constexpr int kServerDescriptor = kSystemCode - 1;
 constexpr int kServersProc = kSystemCode - 2;
+// A file in a folder that has moved during the run, which Wine then knows by a name that leads
+// nowhere.
+constexpr int kFolderMoved = kSystemCode - 3;
 
 int DescriptorOr(int result) { return result >= 0 ? result : -errno; }
 
@@ -272,6 +275,7 @@ std::string ReasonOf(int error) {
     return "Under Wine it names a descriptor of the Wine server, not of this run; - is the run's "
            "standard input or output";
   }
+  if (error == kFolderMoved) return "Its folder was moved during the run";
   if (error == kServersProc) {
     return "Under Wine it lies in /proc, which tells of the Wine server, not of this run";
   }
@@ -327,6 +331,24 @@ std::map<int, std::wstring>& FolderNames() {
 std::wstring HeldName(int folder) {
   const auto known = FolderNames().find(folder);
   return known != FolderNames().end() ? known->second : FinalNameOf(HandleOf(folder));
+}
+
+// Whether the held folder's name leads elsewhere now: under Wine a Unix program may move it, and
+// Wine then knows the files in it by names that lead nowhere.
+bool HasMoved(int folder) {
+  const HANDLE now = Look(HeldName(folder));
+  const std::optional<FileIdentity> there =
+      now == INVALID_HANDLE_VALUE ? std::nullopt : DiskFileOf(now);
+  if (now != INVALID_HANDLE_VALUE) CloseHandle(now);
+  const std::optional<FileIdentity> held = DiskFileOf(HandleOf(folder));
+  return !there || !held || there->index != held->index || there->volume != held->volume;
+}
+
+// The system's reason for a call on an entry of the held folder, told apart where the folder has
+// moved.
+int ReasonIn(int folder) {
+  const int error = LastError();
+  return error == ENOENT && HasMoved(folder) ? kFolderMoved : error;
 }
 
 std::wstring CallNameIn(int folder, const std::string& name) {
@@ -540,7 +562,15 @@ Place PlaceOf(const std::string& path, int found) {
   const fs::path named = PathOf(located);
   const fs::path parent = named.has_parent_path() ? named.parent_path() : fs::path(L".");
   const std::wstring folderName = CallNameOf(NameOf(parent));
-  const int folder = DescriptorOf(Look(folderName), _O_RDONLY);
+  // Held so that no Windows program may move it while the run writes in it, unless another holds
+  // it so that it may move it itself.
+  HANDLE held =
+      CreateFileW(folderName.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (held == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
+    held = Look(folderName);
+  }
+  const int folder = DescriptorOf(held, _O_RDONLY);
   Place place;
   if (!named.has_filename() || folder < 0) {
     if (folder >= 0) _close(folder);
@@ -597,8 +627,9 @@ int Replace(int folder, const std::string& from, const std::string& to) {
     target.replace_filename(entry.cFileName);
   }
   constexpr DWORD kMoving = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  return MoveFileExW(CallNameIn(folder, from).c_str(), target.c_str(), kMoving) != 0 ? 0
-                                                                                     : LastError();
+  return MoveFileExW(CallNameIn(folder, from).c_str(), target.c_str(), kMoving) != 0
+             ? 0
+             : ReasonIn(folder);
 }
 
 // Those that would have kept the new file from being written, or removed should the run fail. Not
@@ -619,7 +650,29 @@ int FinishTakingOver(int folder, const std::string& name, const FileStatus& repl
   return 0;
 }
 
-Irreplaceable WhyIrreplaceable(const Place& /*place*/) { return Irreplaceable::kNo; }
+// Under Wine the new file is the run's own, whoever owned the old one, and Wine makes its mode from
+// an access list in which the old owner is no one: another user's file would shut them out.
+Irreplaceable WhyIrreplaceable(const Place& place) {
+  if (UnixNameCallOfWine() == nullptr) return Irreplaceable::kNo;
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR security = nullptr;
+  if (GetNamedSecurityInfoW(CallNameIn(place.folder, place.name).c_str(), SE_FILE_OBJECT,
+                            OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                            &security) != ERROR_SUCCESS) {
+    return Irreplaceable::kNo;
+  }
+  const std::unique_ptr<void, decltype(&LocalFree)> held(security, LocalFree);
+  HANDLE token = nullptr;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) return Irreplaceable::kNo;
+  std::array<uint8_t, 256> user{};
+  DWORD size = 0;
+  const bool told = GetTokenInformation(token, TokenUser, user.data(),
+                                        static_cast<DWORD>(user.size()), &size) != 0;
+  CloseHandle(token);
+  if (!told || owner == nullptr) return Irreplaceable::kNo;
+  const PSID self = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+  return EqualSid(owner, self) != 0 ? Irreplaceable::kNo : Irreplaceable::kOthersUnderWine;
+}
 
 // A file that is mounted on its name, as a Unix system allows, lies on another device than the
 // folder that holds the name, so that no second name of it can be made there; one that can is
@@ -633,13 +686,18 @@ Irreplaceable WhyIrreplaceableUnheld(const Place& place) {
   }
   DWORD error = 0;
   const std::wstring link = LinkBeside(name, HeldName(place.folder), error);
-  if (!link.empty()) DeleteFileW(link.c_str());
-  return link.empty() && error == ERROR_NOT_SAME_DEVICE ? Irreplaceable::kMountPoint
-                                                        : Irreplaceable::kNo;
+  if (link.empty()) {
+    return error == ERROR_NOT_SAME_DEVICE ? Irreplaceable::kMountPoint : Irreplaceable::kNo;
+  }
+  // Wine removes the name of a file that another program holds, however it holds it, only once
+  // that program closes it; and replaces no such file.
+  DeleteFileW(link.c_str());
+  return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES ? Irreplaceable::kHeld
+                                                                     : Irreplaceable::kNo;
 }
 
 int Remove(int folder, const std::string& name) {
-  return DeleteFileW(CallNameIn(folder, name).c_str()) != 0 ? 0 : LastError();
+  return DeleteFileW(CallNameIn(folder, name).c_str()) != 0 ? 0 : ReasonIn(folder);
 }
 
 std::optional<FileIdentity> IdentityOf(int descriptor) { return DiskFileOf(HandleOf(descriptor)); }

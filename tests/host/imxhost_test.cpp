@@ -1743,6 +1743,8 @@ TEST_F(Imxhost, RefusesAnOutputThatAnotherProgramHasOpen) {
       {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, "reading alone", shared},
       {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, "writing too", shared},
       {GENERIC_READ | GENERIC_WRITE, kAll, "removing too", shared},
+      // Wine replaces no file that another program holds, however it holds it.
+      {FILE_READ_ATTRIBUTES, kAll, "asking about it alone", shared},
   };
   for (const auto& [access, sharing, how, text] : cases) {
     SCOPED_TRACE(how);

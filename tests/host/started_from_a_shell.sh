@@ -18,6 +18,8 @@
 #                       the work
 #   size-limit          a write beyond the limit of a file's size gives the system's reason
 #   left-beside         a new output that can be neither put in place nor removed is named
+#   folder-moved        a new output left in a folder that a Unix program moved is named
+#   others              another user's file is refused before the work
 #   broken-pipe         a reader that stops early fails the write, as on Linux
 set -u
 
@@ -146,11 +148,12 @@ start_fed() {
   exec 3>feed
   part=""
   sent=0
+  beside=$(dirname "$1")
   while [ $sent -lt 100 ] && [ -z "$part" ]; do
     cat "$frame" >&3
     sent=$((sent + 1))
     sleep 0.1
-    for file in imxhost-*.part; do [ -s "$file" ] && part=$file; done
+    for file in "$beside"/imxhost-*.part; do [ -s "$file" ] && part=${file#./}; done
   done
   [ -n "$part" ] || fail "no part file came"
 }
@@ -239,6 +242,44 @@ left_beside() {
     grep -qF ".\\$part, which imxhost wrote beside it: Permission denied" errors ||
     fail "$(cat errors)"
   [ -d out ] || fail "out changed"
+}
+
+# OUT's folder moved by a Unix program during the run: Wine then knows the new output beside OUT
+# by a name that leads nowhere, and can neither put it in place nor remove it, and the run says
+# which file it left.
+folder_moved() {
+  mkdir d
+  printf precious >d/out
+  start_fed d/out
+  name=${part#d/}
+  mv d moved
+  exec 3>&-
+  wait $child
+  status=$?
+  [ $status -eq 1 ] || fail "exit status $status, $(cat errors)"
+  grep -qF "imxhost: cannot put the new output in the place of d/out: Its folder was moved during the run; d/out is as it was (" errors &&
+    grep -qF "; cannot remove d\\$name, which imxhost wrote beside it: Its folder was moved during the run" errors ||
+    fail "$(cat errors)"
+  [ "$(cat moved/out)" = precious ] || fail "out changed"
+  [ -e "moved/$name" ] || fail "the message names moved/$name, which is not there"
+}
+
+# Under Wine the new output is the run's own, so another user's file would shut them out: it is
+# refused before the work. Only root can give a file away.
+others() {
+  [ "$(id -u)" -eq 0 ] || return 0
+  cp "$frame" in
+  chmod 644 in
+  printf precious >theirs
+  chown 65534:65534 theirs
+  chmod 600 theirs
+  imxhost decode in theirs 2>errors
+  status=$?
+  [ $status -eq 1 ] || fail "exit status $status, $(cat errors)"
+  grep -qF "imxhost: cannot replace theirs: it is another user's, and under Wine the new file would be this user's, which could shut them out; imxhost ... - > theirs writes it in place" errors ||
+    fail "$(cat errors)"
+  [ "$(stat -c '%u %a %s' theirs)" = "65534 600 8" ] || fail "theirs changed: $(stat -c '%u %a %s' theirs)"
+  for file in imxhost-*.part; do [ -e "$file" ] && fail "left $file"; done
 }
 
 # A Wine server of the test's own, for a prefix that shares the tests' drive C, so that the test
@@ -347,6 +388,8 @@ case $case in
   refused) refused ;;
   size-limit) size_limit ;;
   left-beside) left_beside ;;
+  folder-moved) folder_moved ;;
+  others) others ;;
   broken-pipe) broken_pipe ;;
   *) fail "no case $case" ;;
 esac
