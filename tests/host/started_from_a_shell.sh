@@ -19,6 +19,7 @@
 #   size-limit          a write beyond the limit of a file's size gives the system's reason
 #   left-beside         a new output that can be neither put in place nor removed is named
 #   folder-moved        a new output left in a folder that a Unix program moved is named
+#   same-number         files of one number on two file systems are told apart
 #   others              another user's file is refused before the work
 #   broken-pipe         a reader that stops early fails the write, as on Linux
 set -u
@@ -27,7 +28,7 @@ set -u
 # mount namespace of its own, over a /dev of fresh nodes, and with a Wine server of its own that
 # sees that /dev.
 case $3 in
-  server-descriptors | refused)
+  server-descriptors | refused | same-number)
     if [ -z "${IN_OWN_DEV:-}" ]; then
       if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
         echo "SKIPPED: needs root and a mount namespace"
@@ -244,6 +245,34 @@ left_beside() {
   [ -d out ] || fail "out changed"
 }
 
+# Two file systems may number their files alike. The standard streams of a program that a Unix
+# shell starts tell no volume under Wine, so the size and the time of the last change tell such
+# files apart: here files of one number, first of another size, then of another time.
+same_number() {
+  start_own_server
+  mkdir a b
+  mount -t tmpfs a a || fail "cannot mount"
+  cp "$frame" a/in
+  for other in size time; do
+    # Fresh, each numbers its first file alike.
+    mount -t tmpfs b b || fail "cannot mount"
+    if [ $other = size ]; then
+      printf precious >b/out
+    else
+      cp a/in b/out
+      touch -d 2001-01-01 b/out
+    fi
+    if [ "$(stat -c %i a/in)" = "$(stat -c %i b/out)" ]; then
+      imxhost decode - b/out <a/in 2>errors || fail "another $other: $(cat errors)"
+      [ "$(wc -c <b/out)" -eq 699840 ] || fail "another $other: b/out holds $(wc -c <b/out) bytes"
+    else
+      echo "SKIPPED: these file systems number their files apart"
+    fi
+    umount b
+  done
+  umount a
+}
+
 # OUT's folder moved by a Unix program during the run: Wine then knows the new output beside OUT
 # by a name that leads nowhere, and can neither put it in place nor remove it, and the run says
 # which file it left.
@@ -389,6 +418,7 @@ case $case in
   size-limit) size_limit ;;
   left-beside) left_beside ;;
   folder-moved) folder_moved ;;
+  same-number) same_number ;;
   others) others ;;
   broken-pipe) broken_pipe ;;
   *) fail "no case $case" ;;
