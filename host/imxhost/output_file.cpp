@@ -129,11 +129,17 @@ void OutputFile::Open(const File& input) {
   }
   // What the system tells only of a file that the run holds no more.
   if (target.empty() || !replaced) return;
-  if (const system::Irreplaceable why =
-          system::WhyIrreplaceableUnheld({folder->Descriptor(), target, folderName, 0});
-      why != system::Irreplaceable::kNo) {
-    FailIrreplaceable(name, why, folderName);
+  std::string left;
+  const system::Irreplaceable why =
+      system::WhyIrreplaceableUnheld({folder->Descriptor(), target, folderName, 0}, left);
+  if (why == system::Irreplaceable::kNo) return;
+  if (why == system::Irreplaceable::kHeld && !left.empty()) {
+    throw std::runtime_error("cannot create " + name + ": Another program has it open; " +
+                             Beside(left) +
+                             ", a second name of it that imxhost made to learn "
+                             "that, goes once that program closes it");
   }
+  FailIrreplaceable(name, why, folderName);
 }
 
 void OutputFile::OpenFound(const File& look) {

@@ -134,8 +134,9 @@ enum class Irreplaceable {
 
 Irreplaceable WhyIrreplaceable(const Place& place);
 // What can be told of the file only once the process holds it no more: under Windows, whether a
-// file is mounted on it, which only a second name of it beside it tells. kNo elsewhere.
-Irreplaceable WhyIrreplaceableUnheld(const Place& place);
+// file is mounted on it, or another program holds it, which only a second name of it beside it
+// tells. kNo elsewhere. Where that name cannot be removed at once, it is `left`.
+Irreplaceable WhyIrreplaceableUnheld(const Place& place, std::string& left);
 
 // What tells a file on disk from every other, whatever its name.
 struct FileIdentity {

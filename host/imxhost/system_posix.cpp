@@ -449,7 +449,9 @@ Irreplaceable WhyIrreplaceable(const Place& place) {
   return Irreplaceable::kNo;
 }
 
-Irreplaceable WhyIrreplaceableUnheld(const Place& /*place*/) { return Irreplaceable::kNo; }
+Irreplaceable WhyIrreplaceableUnheld(const Place& /*place*/, std::string& /*left*/) {
+  return Irreplaceable::kNo;
+}
 
 std::optional<FileIdentity> IdentityOf(int descriptor) {
   struct stat status {};

@@ -677,7 +677,7 @@ Irreplaceable WhyIrreplaceable(const Place& place) {
 // A file that is mounted on its name, as a Unix system allows, lies on another device than the
 // folder that holds the name, so that no second name of it can be made there; one that can is
 // removed at once, as nothing holds the file.
-Irreplaceable WhyIrreplaceableUnheld(const Place& place) {
+Irreplaceable WhyIrreplaceableUnheld(const Place& place, std::string& left) {
   const std::wstring name = CallNameIn(place.folder, place.name);
   // A read-only file's second name could not be removed.
   const DWORD attributes = GetFileAttributesW(name.c_str());
@@ -692,8 +692,9 @@ Irreplaceable WhyIrreplaceableUnheld(const Place& place) {
   // Wine removes the name of a file that another program holds, however it holds it, only once
   // that program closes it; and replaces no such file.
   DeleteFileW(link.c_str());
-  return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES ? Irreplaceable::kHeld
-                                                                     : Irreplaceable::kNo;
+  if (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) return Irreplaceable::kNo;
+  left = NameOf(fs::path(link).filename());
+  return Irreplaceable::kHeld;
 }
 
 int Remove(int folder, const std::string& name) {

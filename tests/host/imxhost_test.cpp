@@ -1733,7 +1733,7 @@ TEST_F(Imxhost, DecodesFramesOfEveryRateOfOneStandardOnly) {
 #ifdef _WIN32
 // Windows replaces no file that another program has open, however it shares it, even one that holds
 // it only to ask about it, as file browsers and indexers do. Such an output is refused before the
-// work, and nothing is made beside it.
+// work, and nothing is left beside it once that program closes it.
 TEST_F(Imxhost, RefusesAnOutputThatAnotherProgramHasOpen) {
   Write("in", PaddedFrame());
   Write("held", "precious");
@@ -1743,8 +1743,10 @@ TEST_F(Imxhost, RefusesAnOutputThatAnotherProgramHasOpen) {
       {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, "reading alone", shared},
       {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, "writing too", shared},
       {GENERIC_READ | GENERIC_WRITE, kAll, "removing too", shared},
-      // Wine replaces no file that another program holds, however it holds it.
-      {FILE_READ_ATTRIBUTES, kAll, "asking about it alone", shared},
+      // Wine replaces no file that another program holds, however it holds it. The second name of
+      // it that tells this stays until that program closes it.
+      {FILE_READ_ATTRIBUTES, kAll, "asking about it alone",
+       "imxhost: cannot create held: Another program has it open; .\\imxhost-"},
   };
   for (const auto& [access, sharing, how, text] : cases) {
     SCOPED_TRACE(how);
