@@ -197,7 +197,18 @@ class Imxhost : public testing::Test {
     if (arguments.find("2>") == std::string::npos) command += " 2>errors";
 #ifdef _WIN32
     // In UTF-16, as the system passes it on: the ANSI code page holds few of the characters.
-    return _wsystem(PathOf(command).c_str());
+    // Wine's cmd now and then fails to start a command, by whatever name: it gives -1, or says
+    // that it cannot recognize it, having started nothing. Such a start is made again.
+    constexpr int kStarts = 5;
+    int status = -1;
+    for (int start = 0; start < kStarts; ++start) {
+      status = _wsystem(PathOf(command).c_str());
+      const bool unstarted = status == -1 || (status != 0 && fs::exists("errors") &&
+                                              Read("errors").starts_with("Can't recognize '") &&
+                                              arguments.find("2>") == std::string::npos);
+      if (!unstarted) break;
+    }
+    return status;
 #else
     const int status = ExitStatus(std::system(Limited(command).c_str()));
     EXPECT_NE(status, kRanOn) << command << " ran on past " << kPatienceSeconds << " s";
