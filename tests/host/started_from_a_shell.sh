@@ -159,6 +159,14 @@ start_fed() {
   [ -n "$part" ] || fail "no part file came"
 }
 
+# Ends the input of a run that start_fed started, which must then fail.
+end_feed_failing() {
+  exec 3>&-
+  wait $child
+  status=$?
+  [ $status -eq 1 ] || fail "exit status $status, $(cat errors)"
+}
+
 # Until a frame is in the new output, with the next on its way; then the signal, which timeout
 # hands on to Wine. Under Wine SIGINT is Ctrl-C, which ends a program with 0xC000013A, 58 in the
 # eight bits that Unix keeps; SIGTERM and SIGHUP end it at once, with no word to it.
@@ -235,10 +243,7 @@ left_beside() {
   start_fed out
   rm out "$part"
   mkdir out "$part"
-  exec 3>&-
-  wait $child
-  status=$?
-  [ $status -eq 1 ] || fail "exit status $status, $(cat errors)"
+  end_feed_failing
   grep -q "^imxhost: cannot put the new output in the place of out: Permission denied; out is as it was ([a-z0-9 ]* good); cannot remove " errors &&
     grep -qF ".\\$part, which imxhost wrote beside it: Permission denied" errors ||
     fail "$(cat errors)"
@@ -282,10 +287,7 @@ folder_moved() {
   start_fed d/out
   name=${part#d/}
   mv d moved
-  exec 3>&-
-  wait $child
-  status=$?
-  [ $status -eq 1 ] || fail "exit status $status, $(cat errors)"
+  end_feed_failing
   grep -qF "imxhost: cannot put the new output in the place of d/out: Its folder was moved during the run; d/out is as it was (" errors &&
     grep -qF "; cannot remove d\\$name, which imxhost wrote beside it: Its folder was moved during the run" errors ||
     fail "$(cat errors)"
