@@ -1,50 +1,16 @@
 #include "host/imxhost/output_file.h"
 
-#include <array>
 #include <cerrno>
-#include <cinttypes>
-#include <cstdio>
-#include <functional>
-#include <random>
 #include <stdexcept>
 #include <utility>
 
 #include "host/imxhost/file_identity.h"
 #include "host/imxhost/interruption.h"
+#include "host/imxhost/part_name.h"
 #include "host/imxhost/standard_streams.h"
 
 namespace imx {
 namespace {
-
-// As long whatever the name of the file it will replace, and named for the program that made it,
-// should the program be killed before it can remove it.
-std::string PartName(uint32_t number) {
-  std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), "imxhost-%08" PRIx32 ".part", number);
-  return text.data();
-}
-
-// A file made beside the output: its descriptor, or -1 and the system's reason.
-struct Part {
-  int descriptor = -1;
-  std::string name;  // empty for one without a name
-  int error = 0;
-};
-
-// Makes a file in `folder` of a name that no file has, with `make`, which gives a descriptor or the
-// negated reason, and EEXIST where the name is taken.
-Part MakeNamed(const std::function<int(const std::string&)>& make) {
-  constexpr int kAttempts = 16;
-  std::random_device random;
-  int error = EEXIST;
-  for (int attempt = 0; attempt < kAttempts && error == EEXIST; ++attempt) {
-    const std::string name = PartName(random());
-    const int made = make(name);
-    if (made >= 0) return {made, name};
-    error = -made;
-  }
-  return {-1, "", error};
-}
 
 // Where the system allows it, the file has no name until every frame is in it, so that not even a
 // run that is killed leaves it behind. It will replace the file that `replaced` holds open, if

@@ -9,16 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string_view>
-#include <vector>
 
+#include "host/imxhost/part_name.h"
 #include "host/imxhost/system.h"
 #include "host/imxhost/system_windows.h"
 #include "host/imxhost/utf16.h"
@@ -225,37 +222,22 @@ int WhyNotFound(const std::wstring& name) {
   return told && length > longest ? ENAMETOOLONG : ENOENT;
 }
 
-// Makes a file in `folder` of a name that no file has, with `make`, which gives 0, the system's
-// code, or ERROR_ALREADY_EXISTS or ERROR_FILE_EXISTS where the name is taken: the name, or empty
-// and the code in `error`. Named as the driver names what it writes beside its output, for the
-// program that made it, should it be killed before it can remove it.
-std::wstring MakeBeside(const fs::path& folder,
-                        const std::function<DWORD(const std::wstring&)>& make, DWORD& error) {
-  constexpr int kAttempts = 16;
-  std::random_device random;
-  error = ERROR_ALREADY_EXISTS;
-  for (int attempt = 0;
-       attempt < kAttempts && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
-       ++attempt) {
-    std::array<wchar_t, 32> part{};
-    std::swprintf(part.data(), part.size(), L"imxhost-%08x.part", static_cast<unsigned>(random()));
-    const std::wstring name = (folder / part.data()).native();
-    error = make(name);
-    if (error == ERROR_SUCCESS) return name;
-  }
-  return L"";
+// Whether two handles hold one file or folder on disk.
+bool AreOne(HANDLE first, HANDLE second) {
+  const std::optional<FileIdentity> one = DiskFileOf(first);
+  const std::optional<FileIdentity> other = DiskFileOf(second);
+  return one && other && one->volume == other->volume && one->index == other->index;
 }
 
-// A second name of the file at `name`, in `folder`; empty, and why not in `error`, where none is
-// made.
-std::wstring LinkBeside(const std::wstring& name, const fs::path& folder, DWORD& error) {
-  return MakeBeside(
-      folder,
-      [&](const std::wstring& link) {
-        return CreateHardLinkW(link.c_str(), name.c_str(), nullptr) != 0 ? ERROR_SUCCESS
-                                                                         : GetLastError();
-      },
-      error);
+constexpr std::wstring_view kWhole = L"\\\\?\\";
+constexpr std::wstring_view kDevice = L"\\\\.\\";
+
+// The \\?\ form of a whole path, which the system's calls take at any length: a share of another
+// machine, \\server\share, is \\?\UNC\server\share.
+std::wstring LongForm(const std::wstring& whole) {
+  if (whole.starts_with(kWhole) || whole.starts_with(kDevice)) return whole;
+  if (whole.starts_with(L"\\\\")) return std::wstring(kWhole) + L"UNC" + whole.substr(1);
+  return std::wstring(kWhole) + whole;
 }
 
 }  // namespace
@@ -306,8 +288,6 @@ std::string ReasonOf(int error) {
 // name of 8.3 in a folder; the \\?\ form takes any, as it is, and so is made whole.
 std::wstring CallNameOf(const std::string& path) {
   const std::wstring name = PathOf(path).native();
-  constexpr std::wstring_view kWhole = L"\\\\?\\";
-  constexpr std::wstring_view kDevice = L"\\\\.\\";
   if (name.starts_with(kWhole) || name.starts_with(kDevice)) return name;
   const DWORD needed = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
   if (needed < MAX_PATH - 12) return name;
@@ -315,9 +295,7 @@ std::wstring CallNameOf(const std::string& path) {
   const DWORD length = GetFullPathNameW(name.c_str(), needed, whole.data(), nullptr);
   if (length == 0 || length >= needed) return name;
   whole.resize(length);
-  // A share of another machine, \\server\share, is \\?\UNC\server\share.
-  if (whole.starts_with(L"\\\\")) return std::wstring(kWhole) + L"UNC" + whole.substr(1);
-  return std::wstring(kWhole) + whole;
+  return LongForm(whole);
 }
 
 // The whole names of the folders that PlaceOf() holds, by their descriptors: Wine gives no final
@@ -337,11 +315,10 @@ std::wstring HeldName(int folder) {
 // Wine then knows the files in it by names that lead nowhere.
 bool HasMoved(int folder) {
   const HANDLE now = Look(HeldName(folder));
-  const std::optional<FileIdentity> there =
-      now == INVALID_HANDLE_VALUE ? std::nullopt : DiskFileOf(now);
-  if (now != INVALID_HANDLE_VALUE) CloseHandle(now);
-  const std::optional<FileIdentity> held = DiskFileOf(HandleOf(folder));
-  return !there || !held || there->index != held->index || there->volume != held->volume;
+  if (now == INVALID_HANDLE_VALUE) return true;
+  const bool there = AreOne(now, HandleOf(folder));
+  CloseHandle(now);
+  return !there;
 }
 
 // The system's reason for a call on an entry of the held folder, told apart where the folder has
@@ -519,12 +496,9 @@ std::optional<std::string> NameOfOpen(int descriptor) {
   if (name.empty()) return std::nullopt;
   const HANDLE reached = Look(name);
   if (reached == INVALID_HANDLE_VALUE) return std::nullopt;
-  const std::optional<FileIdentity> one = DiskFileOf(held);
-  const std::optional<FileIdentity> other = DiskFileOf(reached);
+  const bool same = AreOne(held, reached);
   CloseHandle(reached);
-  if (!one || !other || one->volume != other->volume || one->index != other->index) {
-    return std::nullopt;
-  }
+  if (!same) return std::nullopt;
   return NameOf(name);
 }
 
@@ -541,11 +515,7 @@ bool IsLink(const std::string& path) {
   return link;
 }
 
-bool AreOneNode(int first, int second) {
-  const std::optional<FileIdentity> one = DiskFileOf(HandleOf(first));
-  const std::optional<FileIdentity> other = DiskFileOf(HandleOf(second));
-  return one && other && one->volume == other->volume && one->index == other->index;
-}
+bool AreOneNode(int first, int second) { return AreOne(HandleOf(first), HandleOf(second)); }
 
 // A Windows link is followed by the system, and the file lies where the system says it does.
 Place PlaceOf(const std::string& path, int found) {
@@ -577,11 +547,7 @@ Place PlaceOf(const std::string& path, int found) {
     place.error = folder < 0 ? -folder : EISDIR;
     return place;
   }
-  std::wstring whole(GetFullPathNameW(folderName.c_str(), 0, nullptr, nullptr), L'\0');
-  whole.resize(GetFullPathNameW(folderName.c_str(), static_cast<DWORD>(whole.size()), whole.data(),
-                                nullptr));
-  if (!whole.starts_with(L"\\\\")) whole = L"\\\\?\\" + whole;
-  FolderNames()[folder] = whole;
+  FolderNames()[folder] = LongForm(FullNameOf(folderName));
   place.folder = folder;
   place.name = NameOf(named.filename());
   place.shownFolder = NameOf(parent);
@@ -684,16 +650,21 @@ Irreplaceable WhyIrreplaceableUnheld(const Place& place, std::string& left) {
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return Irreplaceable::kNo;
   }
-  DWORD error = 0;
-  const std::wstring link = LinkBeside(name, HeldName(place.folder), error);
-  if (link.empty()) {
-    return error == ERROR_NOT_SAME_DEVICE ? Irreplaceable::kMountPoint : Irreplaceable::kNo;
+  const Part link = MakeNamed([&](const std::string& second) {
+    return CreateHardLinkW(CallNameIn(place.folder, second).c_str(), name.c_str(), nullptr) != 0
+               ? 0
+               : -LastError();
+  });
+  if (link.descriptor < 0) {
+    return link.error == kSystemCode + ERROR_NOT_SAME_DEVICE ? Irreplaceable::kMountPoint
+                                                             : Irreplaceable::kNo;
   }
   // Wine removes the name of a file that another program holds, however it holds it, only once
   // that program closes it; and replaces no such file.
-  DeleteFileW(link.c_str());
-  if (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) return Irreplaceable::kNo;
-  left = NameOf(fs::path(link).filename());
+  const std::wstring second = CallNameIn(place.folder, link.name);
+  DeleteFileW(second.c_str());
+  if (GetFileAttributesW(second.c_str()) == INVALID_FILE_ATTRIBUTES) return Irreplaceable::kNo;
+  left = link.name;
   return Irreplaceable::kHeld;
 }
 
