@@ -215,7 +215,8 @@ void OutputFile::Commit() {
     }
   }
   // Some file systems have no such call, and keep their folders otherwise.
-  if (const int error = system::SyncFolder(folder->Descriptor()); error != 0 && error != EINVAL) {
+  if (const int error = system::SyncFolder(folder->Descriptor(), target);
+      error != 0 && error != EINVAL) {
     throw std::runtime_error("the new output is in the place of " + name +
                              ", but a power cut may undo that: cannot put " + folderName +
                              " on the disk: " + system::ReasonOf(error));

@@ -95,7 +95,8 @@ int NameUnnamed(int descriptor, int folder, const std::string& name);
 // and which removes no other file than the one that `to` was.
 int Replace(int folder, const std::string& from, const std::string& to);
 int Remove(int folder, const std::string& name);
-int SyncFolder(int folder);
+// Puts the folder, and with it the entry `name` that the run put in it, on the disk.
+int SyncFolder(int folder, const std::string& name);
 
 bool IsOpen(int descriptor);
 // On a standard descriptor that is closed.

@@ -3,6 +3,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -149,15 +150,31 @@ std::optional<int> DescriptorEntry(int folder, const std::string& name) {
   return descriptors ? Number(name) : std::nullopt;
 }
 
-// The place of the entry that the link `name` in `folder` leads to, by what it holds, which is
-// read from the folder that holds the link; none where it is no link or leads to no folder.
+// How messages name a held folder: by the whole name that the system gives it, from the current
+// folder where it lies in that; `otherwise` where the system gives none.
+std::string ShownFolder(int folder, const fs::path& otherwise) {
+  const std::optional<std::string> where = NameOfOpen(folder);
+  std::array<char, PATH_MAX> current{};
+  if (!where || getcwd(current.data(), current.size()) == nullptr) return otherwise.string();
+  const fs::path inside = fs::path(*where).lexically_relative(current.data());
+  const bool within = !inside.empty() && *inside.begin() != "..";
+  return within ? inside.string() : *where;
+}
+
+// The place of the entry that the symbolic link `name` in `folder` leads to, by what it holds,
+// which is read from the folder that holds the link; none where it is no link or leads to no
+// folder.
 std::optional<Place> Next(const Place& link) {
   const fs::path text = LinkText(link.folder, link.name);
   if (!text.has_filename()) return std::nullopt;
-  const int folder = OpenFolderAt(text.is_absolute() ? AT_FDCWD : link.folder, text.parent_path());
+  const fs::path parent = text.parent_path();
+  const int folder = OpenFolderAt(text.is_absolute() ? AT_FDCWD : link.folder, parent);
   if (folder < 0) return std::nullopt;
-  const fs::path shown =
-      text.is_absolute() ? text.parent_path() : (fs::path(link.shownFolder) / text.parent_path());
+  const fs::path shown = text.is_absolute() ? parent : fs::path(link.shownFolder) / parent;
+  // A ".." is taken from wherever the links before it led, which the name shown need not tell.
+  if (std::ranges::find(parent, "..") != parent.end()) {
+    return Place{folder, text.filename().string(), ShownFolder(folder, shown)};
+  }
   std::string shownFolder = shown.lexically_normal().string();
   while (shownFolder.size() > 1 && shownFolder.ends_with('/')) shownFolder.pop_back();
   return Place{folder, text.filename().string(), shownFolder.empty() ? "." : shownFolder};
@@ -372,10 +389,24 @@ int Remove(int folder, const std::string& name) {
   return ZeroOr(unlinkat(folder, name.c_str(), 0));
 }
 
-int SyncFolder(int folder) {
+// The folder is opened to fsync it. One that its writers may not read, such as a drop box of mode
+// 733, cannot be opened so: its whole file system is then put on the disk with syncfs(), through
+// the file that was put in it, which the run could write.
+int SyncFolder(int folder, const std::string& name) {
   const Held opened(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (opened.Get() < 0) return errno;
-  return ZeroOr(fsync(opened.Get()));
+  if (opened.Get() >= 0) return ZeroOr(fsync(opened.Get()));
+  if (errno != EACCES) return errno;
+#ifdef __linux__
+  const int error = errno;
+  for (const int access : {O_RDONLY, O_WRONLY}) {
+    const Held file(openat(folder, name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.Get() >= 0) return ZeroOr(syncfs(file.Get()));
+  }
+  return error;
+#else
+  static_cast<void>(name);
+  return errno;
+#endif
 }
 
 bool IsOpen(int descriptor) { return fcntl(descriptor, F_GETFD) != -1 || errno != EBADF; }

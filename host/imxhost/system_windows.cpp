@@ -439,7 +439,7 @@ int Empty(int descriptor) {
 
 // Windows has no call that puts a folder on the disk; Replace() moves a file with its entry written
 // through.
-int SyncFolder(int /*folder*/) { return 0; }
+int SyncFolder(int /*folder*/, const std::string& /*name*/) { return 0; }
 
 void SetBinary(int descriptor) { _setmode(descriptor, _O_BINARY); }
 

@@ -2,9 +2,9 @@
 // files, moves them, gives them their access lists and puts them on the disk: each of those calls
 // adds a line to the file that IMX_DISK_CALLS names, then goes to the system. The call that
 // IMX_FAILED_DISK_CALL names, as its line begins, fails instead, with the errno value that
-// IMX_DISK_CALL_ERROR gives, or else EIO. Where IMX_SIGNAL_AFTER_CREATING gives a signal's number,
-// the run is sent that signal as soon as it has made or named a file of its own beside the output,
-// the worst moment for it to come.
+// IMX_DISK_CALL_ERROR gives, or else EIO; so may fgetxattr, which reads an access list. Where
+// IMX_SIGNAL_AFTER_CREATING gives a signal's number, the run is sent that signal as soon as it has
+// made or named a file of its own beside the output, the worst moment for it to come.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -21,6 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whether the call is the one to fail, and then with which errno value.
+bool IsFailed(const std::string& call) {
+  const char* failed = std::getenv("IMX_FAILED_DISK_CALL");
+  if (failed == nullptr || call != failed) return false;
+  const char* error = std::getenv("IMX_DISK_CALL_ERROR");
+  errno = error == nullptr ? EIO : std::atoi(error);
+  return true;
+}
+
 // Notes the call, and what it acts on, and gives whether it is the one to fail.
 bool Fails(const std::string& call, const std::string& on = "") {
   if (const char* log = std::getenv("IMX_DISK_CALLS"); log != nullptr) {
@@ -31,11 +40,7 @@ bool Fails(const std::string& call, const std::string& on = "") {
       close(descriptor);
     }
   }
-  const char* failed = std::getenv("IMX_FAILED_DISK_CALL");
-  if (failed == nullptr || call != failed) return false;
-  const char* error = std::getenv("IMX_DISK_CALL_ERROR");
-  errno = error == nullptr ? EIO : std::atoi(error);
-  return true;
+  return IsFailed(call);
 }
 
 // As a test names it: "." for the current folder, "sub" for one in it.
@@ -120,6 +125,18 @@ __attribute__((visibility("default"))) int fsetxattr(int descriptor, const char*
   if (Fails("fsetxattr")) return -1;
   return Next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr")(descriptor, name,
                                                                                 value, size, flags);
+}
+
+__attribute__((visibility("default"))) ssize_t fgetxattr(int descriptor, const char* name,
+                                                         void* value, size_t size) {
+  if (IsFailed("fgetxattr")) return -1;  // read at every run, and so not noted
+  return Next<ssize_t (*)(int, const char*, void*, size_t)>("fgetxattr")(descriptor, name, value,
+                                                                         size);
+}
+
+__attribute__((visibility("default"))) int syncfs(int descriptor) {
+  if (Fails("syncfs")) return -1;
+  return Next<int (*)(int)>("syncfs")(descriptor);
 }
 
 __attribute__((visibility("default"))) int fdatasync(int descriptor) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -562,6 +563,17 @@ std::string InADevOfItsOwn(const std::string& made, bool fromDev) {
               : " && exec \"$0\" \"$@\"";
   return "unshare -m --propagation private sh -c '" + setUp + run + "' ";
 }
+
+// Moves `file` to `to`, in a folder that may be made, where a user may write it but make no file
+// beside it; and lets them read "in".
+void ShutIn(const std::string& file, const std::string& to) {
+  const fs::path folder = fs::path(to).parent_path();
+  fs::create_directories(folder);
+  fs::rename(file, to);
+  fs::permissions(to, fs::perms::all & ~fs::perms::owner_exec);
+  fs::permissions("in", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(folder, static_cast<fs::perms>(0555));
+}
 #endif
 
 // The name of a folder nested in folders of 200 letters, `bytes` long.
@@ -745,16 +757,57 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        "cannot replace locked/out: imxhost writes the new output beside it, and cannot create a "
        "file in locked: Permission denied; imxhost ... - > locked/out writes it in place\n",
        {{"in", frame}, {"locked/out", precious}},
-       [] {
-         fs::create_directory("locked");
-         fs::rename("out", "locked/out");
-         fs::permissions("locked/out", fs::perms::all & ~fs::perms::owner_exec);
-         fs::permissions("in",
-                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-         fs::permissions("locked", static_cast<fs::perms>(0555));
-       },
+       [] { ShutIn("out", "locked/out"); },
        [] {},
        true},
+      // Messages name the folder where the file lies: the current one, that of a link, and that
+      // of a link's ".." after a link to a folder, which is not the folder that the name shows.
+      {.name = "a bare name in a folder where no file may be made",
+       .command = "decode ../in out 2>../errors",
+       .input = frame,
+       .status = 1,
+       .message = "cannot replace out: imxhost writes the new output beside it, and cannot create "
+                  "a file in .: Permission denied; imxhost ... - > out writes it in place\n",
+       .after = {{"in", frame}, {"locked/out", precious}},
+       .prepare = [] { ShutIn("out", "locked/out"); },
+       .unprivileged = true,
+       .shell = "cd locked && "},
+      {.name = "a link in a folder where no file may be made",
+       .command = "decode in lk/lnk",
+       .input = frame,
+       .status = 1,
+       .message = "cannot replace lk/lnk: imxhost writes the new output beside it, and cannot "
+                  "create a file in lk: Permission denied; imxhost ... - > lk/lnk writes it in "
+                  "place\n",
+       .after = {{"in", frame}, {"lk/f", precious}, {"lk/lnk", "-> f"}},
+       .prepare =
+           [] {
+             fs::create_directory("lk");
+             fs::create_symlink("f", "lk/lnk");
+             ShutIn("out", "lk/f");
+           },
+       .unprivileged = true},
+      {.name = "a link that climbs out of a linked folder",
+       .command = "decode in sub/zl/lk",
+       .input = frame,
+       .status = 1,
+       .message = "cannot replace sub/zl/lk: imxhost writes the new output beside it, and cannot "
+                  "create a file in x/y/ro: Permission denied; imxhost ... - > sub/zl/lk writes "
+                  "it in place\n",
+       .after = {{"in", frame},
+                 {"sub/zl", "-> ../x/y/z"},
+                 {"x/y/z/lk", "-> ../ro/A"},
+                 {"x/y/ro/A", precious}},
+       .prepare =
+           [] {
+             fs::create_directories("sub");
+             fs::create_directories("x/y/z");
+             fs::create_directories("x/y/ro");
+             fs::create_symlink("../x/y/z", "sub/zl");
+             fs::create_symlink("../ro/A", "x/y/z/lk");
+             ShutIn("out", "x/y/ro/A");
+           },
+       .unprivileged = true},
       // A name of a descriptor means what the shell opened there, whatever it is.
       {"a pipe as /dev/stdout", "decode in /dev/stdout | cat >out", frame, 0, "",
        wrote(frame, picture)},
@@ -811,6 +864,17 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        .status = 0,
        .message = "",
        .after = {{"in", frame}, {"out", precious}, {"size", std::to_string(picture.size()) + "\n"}},
+       .shell = "exec 3>gone; rm gone; "},
+      // Emptied at the first frame only.
+      {.name = "another process's deleted file over two frames",
+       .command = "decode in /proc/$$/fd/3 2>errors; ended=$?; wc -c </proc/$$/fd/3 >size; "
+                  "exit $ended",
+       .input = frame + frame,
+       .status = 0,
+       .message = "",
+       .after = {{"in", frame + frame},
+                 {"out", precious},
+                 {"size", std::to_string(2 * picture.size()) + "\n"}},
        .shell = "exec 3>gone; rm gone; "},
       // The name that the system shows for it is no other file's.
       {.name = "another process's deleted file beside a file of the name shown for it",
@@ -879,6 +943,16 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        "",
        {{"in", frame}, {"out", precious + picture}, {"link", "-> /dev/fd/5"}},
        [] { fs::create_symlink("/dev/fd/5", "link"); }},
+      {"a chain of links to /dev/stdout open for appending",
+       "decode in l2 >>out",
+       frame,
+       0,
+       "",
+       {{"in", frame}, {"out", precious + picture}, {"l1", "-> /dev/stdout"}, {"l2", "-> l1"}},
+       [] {
+         fs::create_symlink("/dev/stdout", "l1");
+         fs::create_symlink("l1", "l2");
+       }},
       {"a link to /proc/self/fd/3 open for reading",
        "decode in link 3<out",
        frame,
@@ -1070,10 +1144,24 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
     };
     cases.insert(cases.end(), std::begin(asRoot), std::end(asRoot));
   }
-  if (MountsOfItsOwn()) {
-    const std::string streams =
-        "ln -s /proc/self/fd/0 /dev/stdin && ln -s /proc/self/fd/1 /dev/stdout && "
-        "ln -s /proc/self/fd/2 /dev/stderr";
+  const bool ownDevs = MountsOfItsOwn();
+  const std::string streams =
+      "ln -s /proc/self/fd/0 /dev/stdin && ln -s /proc/self/fd/1 /dev/stdout && "
+      "ln -s /proc/self/fd/2 /dev/stderr";
+  // Where a row's names lead into /dev, a build that took them wrongly could replace a node there,
+  // and as root a node of the machine's own: as root, such a row runs only in a /dev of its own.
+  const std::string ownDev = InADevOfItsOwn(
+      "mknod -m 666 /dev/null c 1 3 && mknod -m 666 /dev/zero c 1 5 && "
+      "ln -s /proc/self/fd /dev/fd && " +
+          streams,
+      false);
+  const auto leadsIntoDev = [](const DriverCase& run) {
+    return run.command.find("/dev/") != std::string::npos ||
+           std::ranges::any_of(
+               Contents(), [](const auto& entry) { return entry.second.starts_with("-> /dev"); });
+  };
+  std::vector<std::string> unrun;
+  if (ownDevs) {
     const DriverCase inADevOfItsOwn[] = {
         // A bare name in /dev means what the same name in the folder of /dev means.
         {.name = "stdout from /dev",
@@ -1095,8 +1183,6 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
     cases.insert(cases.end(), std::begin(inADevOfItsOwn), std::end(inADevOfItsOwn));
     // Where the link were not taken for the descriptor, the run would write the null device that
     // it opened in place of the closed stream: here a node of its own /dev.
-    const std::string devices = InADevOfItsOwn(
-        "mknod -m 666 /dev/null c 1 3 && ln -s /proc/self/fd /dev/fd && " + streams, false);
     for (const std::string leads : {"/dev/stdout", "/proc/self/fd/1"}) {
       cases.push_back({.name = "a link to " + leads + " when standard output is closed",
                        .command = "decode in link >&-",
@@ -1105,7 +1191,7 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
                        .message = "imxhost: cannot write link: standard output is closed\n",
                        .after = {{"in", frame}, {"out", precious}, {"link", "-> " + leads}},
                        .prepare = [leads] { fs::create_symlink(leads, "link"); },
-                       .shell = devices});
+                       .shell = ownDev});
     }
   }
 #endif
@@ -1120,6 +1206,13 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
 #ifndef _WIN32
       std::string launcher = Preloaded(form);
       if (run.unprivileged) launcher = Unprivileged() + launcher;
+      if (geteuid() == 0 && run.shell.find("unshare") == std::string::npos && leadsIntoDev(run)) {
+        if (!ownDevs) {
+          unrun.push_back(run.name);
+          continue;
+        }
+        launcher = ownDev + launcher;
+      }
       launcher = run.shell + launcher;
 #else
       const std::string launcher;
@@ -1140,6 +1233,11 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
     }
   }
   Clear();
+#ifndef _WIN32
+  for (const std::string& name : unrun) {
+    std::cout << "Not run, as it needs a /dev of its own: " << name << "\n";
+  }
+#endif
 }
 
 #ifndef _WIN32
@@ -1550,8 +1648,14 @@ TEST_F(Imxhost, AWriteIntoAPipeThatNobodyReadsFails) {
 TEST_F(Imxhost, SaysWhatIsLeftBesideTheOutputWhenItCannotBeRemoved) {
   const Ignoring pipes(SIGPIPE);  // should the child go first
   const std::string frame = PaddedFrame();
-  enum class Change { kSwapped, kSwappedInAMovedFolder, kRemoved };
-  for (const Change change : {Change::kSwapped, Change::kSwappedInAMovedFolder, Change::kRemoved}) {
+  enum class Change {
+    kSwapped,
+    kSwappedInAMovedFolder,
+    kSwappedInAFolderMovedForAnother,
+    kRemoved
+  };
+  for (const Change change : {Change::kSwapped, Change::kSwappedInAMovedFolder,
+                              Change::kSwappedInAFolderMovedForAnother, Change::kRemoved}) {
     SCOPED_TRACE(static_cast<int>(change));
     Clear();
     fs::create_directory("d");
@@ -1567,10 +1671,13 @@ TEST_F(Imxhost, SaysWhatIsLeftBesideTheOutputWhenItCannotBeRemoved) {
     ASSERT_NE(part, before.end()) << "holds" << Describe(before);
     const std::string name = fs::path(part->first).filename().string();
     std::string holder = "d";
-    if (change == Change::kSwappedInAMovedFolder) {
+    if (change == Change::kSwappedInAMovedFolder ||
+        change == Change::kSwappedInAFolderMovedForAnother) {
       fs::rename("d", "moved");
       holder = "moved";
     }
+    // Whose name then leads to another folder.
+    if (change == Change::kSwappedInAFolderMovedForAnother) fs::create_directory("d");
     fs::remove(holder + "/" + name);
     if (change == Change::kRemoved) {
       ASSERT_TRUE(Send(child, feed.End(), "no frame, though long enough for a header"));
@@ -1591,6 +1698,7 @@ TEST_F(Imxhost, SaysWhatIsLeftBesideTheOutputWhenItCannotBeRemoved) {
                         shown + "/" + name + ", which imxhost wrote beside it: Is a directory\n");
     Folder after{{holder + "/out", "precious"}};
     if (change != Change::kRemoved) after[holder + "/" + name] = "/";
+    if (change == Change::kSwappedInAFolderMovedForAnother) after["d"] = "/";
     EXPECT_TRUE(Contents() == after) << "holds" << Describe(Contents());
   }
 }
@@ -1840,15 +1948,19 @@ TEST_F(Imxhost, ReplacesAFileWhoseWholeNameTheSystemCannotGiveBack) {
   const std::string file = "A" + deep + "/f";
   const std::unique_ptr<const char, void (*)(const char*)> removeDeep(
       "rm -rf real", [](const char* command) { std::system(command); });
+  // By a link whose text is the file's whole name, and by a relative one beside the file.
   fs::create_symlink(fs::current_path() / file, "lnk");
-  for (const auto& [input, status, after] :
-       {std::tuple{"bad", 1, "precious"}, {"in", 0, picture.c_str()}}) {
-    SCOPED_TRACE(input);
-    Write(file, "precious");
-    EXPECT_EQ(Status(std::string("decode ") + input + " lnk"), status) << Errors();
-    EXPECT_TRUE(Read(file) == after) << Read(file).size() << " bytes";
+  fs::create_symlink("f", "A" + deep + "/rel");
+  for (const std::string& link : {std::string("lnk"), "A" + deep + "/rel"}) {
+    for (const auto& [input, status, after] :
+         {std::tuple{"bad", 1, "precious"}, {"in", 0, picture.c_str()}}) {
+      SCOPED_TRACE(std::string(input) + " into " + link.substr(0, 10));
+      Write(file, "precious");
+      EXPECT_EQ(Status("decode " + std::string(input) + " " + link), status) << Errors();
+      EXPECT_TRUE(Read(file) == after) << Read(file).size() << " bytes";
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
   }
-  EXPECT_TRUE(fs::is_symlink("lnk"));
 
   if (geteuid() != 0) return;
   // Root's folder, which nobody may search, holds one that all may write, where nobody runs.
@@ -2184,6 +2296,40 @@ TEST_F(Imxhost, PutsTheNewOutputOnTheDiskBeforeItTakesThePlaceOfTheOld) {
           << "holds" << Describe(after);
     }
   }
+
+  // A drop box, which its writers may write and search but not read, cannot be opened to be put on
+  // the disk: its whole file system is, by a user who makes a file there and by one who replaces
+  // their own. Where the tests do not run as root, the folder is theirs, and shut to them too.
+  const uid_t writer = geteuid() == 0 ? kNobody : geteuid();
+  for (const Form form : kForms) {
+    const bool unnamed = form == Form::kUnnamed && MakesUnnamedFiles();
+    for (const mode_t mode : {0733, 01733}) {
+      for (const bool made : {true, false}) {
+        SCOPED_TRACE(NameOf(form) + ", a drop box of mode " + std::to_string(mode) +
+                     (made ? ", a new file" : ", the writer's own file"));
+        Clear();
+        Write("in", frame);
+        ASSERT_EQ(chmod("in", 0644), 0);
+        Write("calls", "");
+        ASSERT_EQ(chmod("calls", 0666), 0);
+        fs::create_directory("drop");
+        if (!made) {
+          Write("drop/out", "precious");
+          ASSERT_EQ(chown("drop/out", writer, static_cast<gid_t>(-1)), 0);
+        }
+        ASSERT_EQ(chmod("drop", geteuid() == 0 ? mode : mode & ~S_IRUSR), 0);
+        EXPECT_EQ(Status("decode in drop/out",
+                         Unprivileged() + WithDiskCalls(form, "IMX_DISK_CALLS=calls")),
+                  0);
+        EXPECT_EQ(Errors(), "");
+        EXPECT_EQ(Read("calls"),
+                  std::string("fdatasync\n") + (unnamed ? "linkat\n" : "") + "renameat\nsyncfs\n");
+        EXPECT_TRUE(Read("drop/out") == picture) << Read("drop/out").size() << " bytes";
+        ASSERT_EQ(chmod("drop", 0755), 0);
+        EXPECT_EQ(fs::directory_iterator("drop")->path().filename(), "out");
+      }
+    }
+  }
 }
 
 // An access list as the system keeps it in system.posix_acl_access or system.posix_acl_default:
@@ -2249,15 +2395,20 @@ TEST_F(Imxhost, CarriesTheAccessListOfTheOutputOrRefusesTheRun) {
     EXPECT_EQ(AccessListOf("shared/out", kAccess), std::nullopt);
     fs::remove_all("shared");
 
-    Write("out", "precious");
-    ASSERT_EQ(setxattr("out", kAccess, list.data(), list.size(), 0), 0);
-    EXPECT_EQ(Status("decode in out", WithDiskCalls(form, "IMX_FAILED_DISK_CALL=fsetxattr")), 1);
-    EXPECT_EQ(Errors(),
-              "imxhost: cannot replace out: the new output cannot be given who may read and write "
-              "the old: Input/output error; imxhost ... - > out writes it in place\n");
-    const Folder after = Contents();
-    EXPECT_TRUE(after == (Folder{{"in", PaddedFrame()}, {"out", "precious"}, {"picture", picture}}))
-        << "holds" << Describe(after);
+    // Where the old list cannot be read, or the new one given, before the work.
+    for (const std::string failed : {"fgetxattr", "fsetxattr"}) {
+      SCOPED_TRACE(failed + " fails");
+      Write("out", "precious");
+      ASSERT_EQ(setxattr("out", kAccess, list.data(), list.size(), 0), 0);
+      EXPECT_EQ(Status("decode in out", WithDiskCalls(form, "IMX_FAILED_DISK_CALL=" + failed)), 1);
+      EXPECT_EQ(Errors(),
+                "imxhost: cannot replace out: the new output cannot be given who may read and "
+                "write the old: Input/output error; imxhost ... - > out writes it in place\n");
+      const Folder after = Contents();
+      EXPECT_TRUE(after ==
+                  (Folder{{"in", PaddedFrame()}, {"out", "precious"}, {"picture", picture}}))
+          << "holds" << Describe(after);
+    }
   }
 }
 
@@ -2311,6 +2462,18 @@ TEST_F(Imxhost, TellsApartFilesOfOneNumberOnTwoFileSystems) {
   if (status == kNumberedApart) GTEST_SKIP() << "these file systems number their files apart";
   EXPECT_EQ(status, 0) << Errors();
   EXPECT_TRUE(Read("out") == Read("picture"));
+
+  // A symbolic link of the number of the file that it leads to, on the other file system, is not
+  // that file: the file is replaced, and the link stays.
+  fs::remove("out");
+  const std::string throughLink =
+      "unshare -m --propagation private sh -c 'mount -t tmpfs a a && mount -t tmpfs b b && "
+      "ln -s ../b/out a/lnk && printf precious >b/out && "
+      "[ $(stat -c %i a/lnk) = $(stat -c %i b/out) ] || exit " +
+      std::to_string(kNumberedApart) +
+      "; \"$0\" \"$@\"; ended=$?; cp b/out out; [ -L a/lnk ] || ended=9; exit $ended' ";
+  EXPECT_EQ(Status("decode in a/lnk", throughLink), 0) << Errors();
+  EXPECT_TRUE(Read("out") == Read("picture")) << Read("out").size() << " bytes";
 }
 #endif
 
