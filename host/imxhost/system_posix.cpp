@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 int DescriptorOr(int result) { return result >= 0 ? result : -errno; }
 int ZeroOr(int result) { return result == 0 ? 0 : errno; }
 
-// A descriptor that is closed with it.
+// A file descriptor that is closed with it.
 class Held {
  public:
   explicit Held(int opened = -1) : descriptor(opened) {}
@@ -56,17 +56,17 @@ bool AreOne(const struct stat& first, const struct stat& second) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// As many links as the system follows in one name.
+// As many symbolic links as the system follows in one name (its ELOOP limit).
 constexpr int kMostLinks = 40;
 
-// A folder held without access, found by the system from `at`, the current folder for an empty
-// path.
+// A folder held without access (O_PATH), found by the system from `at`, the current folder for an
+// empty path.
 int OpenFolderAt(int at, const fs::path& path) {
   return DescriptorOr(
       openat(at, path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
-// What the link `name` in `folder` holds; empty where it is no link.
+// What the symbolic link `name` in `folder` holds (readlinkat); empty where it is no link.
 std::string LinkText(int folder, const std::string& name) {
   std::array<char, PATH_MAX> text{};
   const ssize_t length = readlinkat(folder, name.c_str(), text.data(), text.size());
@@ -74,7 +74,7 @@ std::string LinkText(int folder, const std::string& name) {
   return {text.data(), static_cast<size_t>(length)};
 }
 
-// Whether the folder lies in /proc, whose links are the system's own and name no file.
+// Whether the folder lies in /proc, whose symbolic links are the system's own and name no file.
 bool InProc(int folder) {
 #ifdef __linux__
   struct statfs status {};
@@ -90,7 +90,7 @@ std::optional<FileIdentity> DiskFileOf(const struct stat& status) {
   return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
 }
 
-// Whether the process may replace another's file in a folder of another's that forbids it.
+// Whether the process may replace another's file in a sticky folder of another's (CAP_FOWNER).
 bool MayOverrideStickyFolders() {
 #ifdef __linux__
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -117,7 +117,8 @@ std::optional<uint64_t> MountOf(int folder, const std::string& name) {
   return std::nullopt;
 }
 
-// The entry of an open descriptor in /proc, a link that leads to the very file that it holds.
+// The entry of an open descriptor in /proc/self/fd, a link that leads to the very file that it
+// holds.
 std::string EntryOf(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
 
 std::optional<int> Number(std::string_view text) {
@@ -245,9 +246,9 @@ void SetBinary(int /*descriptor*/) {}
 
 // The folder is found by the system, and asked where it lies; the name in it is not followed,
 // since /dev/stdout and the like lead to what the descriptor holds, which may have no name or one
-// that is not the file's. A link is first followed by the system, and then read, link by link, to
-// see whether it leads to such a name: it then means that descriptor, where the system found what
-// the descriptor holds.
+// that is not the file's. A symbolic link is first followed by the system, and then read, link by
+// link, to see whether it leads to such a name: it then means that descriptor, where the system
+// found what the descriptor holds.
 std::optional<int> DescriptorNamed(const std::string& path) {
   Place place = PlaceOfName(path);
   Held folder(place.folder);
@@ -354,7 +355,7 @@ Place PlaceOf(const std::string& path, int found) {
 
 int CreateUnnamed(int folder) {
 #ifdef O_TMPFILE
-  // It is named through its entry in /proc.
+  // An O_TMPFILE file, which has no name until it is linked in through its entry in /proc.
   if (access("/proc/self/fd", X_OK) != 0) return -EOPNOTSUPP;
   return DescriptorOr(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
 #else
@@ -367,7 +368,7 @@ int CreateNamed(int folder, const std::string& name) {
   return DescriptorOr(openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
 }
 
-// TakeOver() gives it the mode and the access list.
+// TakeOver() gives it the mode and the ACL.
 int CreateReplacement(int folder, const std::string& name, int /*replaced*/) {
   return CreateNamed(folder, name);
 }
@@ -375,12 +376,14 @@ int CreateReplacement(int folder, const std::string& name, int /*replaced*/) {
 // Such a file stays, as any other, once it is closed.
 int KeepAtClose(int /*descriptor*/) { return 0; }
 
-// Through the descriptor's entry in /proc.
+// Links the O_TMPFILE file in through the descriptor's entry in /proc (linkat with
+// AT_SYMLINK_FOLLOW).
 int NameUnnamed(int descriptor, int folder, const std::string& name) {
   return ZeroOr(
       linkat(AT_FDCWD, EntryOf(descriptor).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW));
 }
 
+// An atomic rename.
 int Replace(int folder, const std::string& from, const std::string& to) {
   return ZeroOr(renameat(folder, from.c_str(), folder, to.c_str()));
 }
@@ -434,8 +437,8 @@ std::optional<FileStatus> StatusOf(int descriptor) {
 
 // Whoever could read or write the file before still can, and it keeps its owner where the process
 // may give it away, or else its group. Its bytes came from outside, so it never runs as its owner
-// or group. Its access list, where it has one, goes with it; where it has none, neither has the
-// new file, which may have taken one from its folder.
+// or group (no set-user-ID or set-group-ID bit). Its POSIX ACL, where it has one, goes with it;
+// where it has none, neither has the new file, which may have taken a default ACL from its folder.
 int TakeOver(int descriptor, int replaced, const FileStatus& status) {
   [[maybe_unused]] const bool given = fchown(descriptor, status.owner, status.group) == 0 ||
                                       fchown(descriptor, static_cast<uid_t>(-1), status.group) == 0;
@@ -443,7 +446,7 @@ int TakeOver(int descriptor, int replaced, const FileStatus& status) {
   constexpr const char* kAccessList = "system.posix_acl_access";
   const ssize_t size = fgetxattr(replaced, kAccessList, nullptr, 0);
   if (size < 0) {
-    // A file system without access lists has none to carry.
+    // A file system without ACLs has none to carry.
     if (errno != ENODATA && errno != ENOTSUP) return errno;
     if (fremovexattr(descriptor, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP) {
       return errno;
