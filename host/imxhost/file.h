@@ -13,7 +13,7 @@ class File {
  public:
   enum class Access {
     kRead,
-    kWrite,  // made, or emptied
+    kWrite,  // made, or emptied: O_CREAT | O_TRUNC
   };
   enum class Closing { kWithFile, kNever };
 
@@ -30,9 +30,9 @@ class File {
   // cut short.
   size_t Read(std::span<uint8_t> bytes);
   void Write(std::span<const uint8_t> bytes);
-  // Some file systems report a failed write only now.
+  // Some file systems report a failed write only when the file is closed.
   void Close();
-  // Puts what was written on the disk.
+  // Puts what was written on the disk: fdatasync, or FlushFileBuffers under Windows.
   void Sync();
 
   int Descriptor() const { return descriptor; }
@@ -55,7 +55,8 @@ class File {
   uint64_t largest = 0;   // of the sizes of a regular file seen
 };
 
-// Throws "cannot ACTION NAME: " and the system's reason for `error`.
+// Throws "cannot ACTION NAME: " and the system's reason for `error`, an errno value as system.h
+// gives it.
 [[noreturn]] void FailToAccess(const char* action, const std::string& name, int error);
 
 }  // namespace imx

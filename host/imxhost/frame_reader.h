@@ -11,11 +11,11 @@
 
 namespace imx {
 
-// A regular file is mapped rather than read: a frame of 16-bit RGB is megabytes, and copying it out
-// of the system's cache adds a third to its encode. Only the frame in hand is mapped, so memory
-// does not grow with the file. The file's size is taken for each frame, and pages that a file cut
-// short takes away from the frame in hand read as zeros, which RequireWhole() then refuses:
-// whatever the file does, the run ends with a word.
+// A regular file is mapped (mmap) rather than read: a frame of 16-bit RGB is megabytes, and copying
+// it out of the system's cache adds a third to its encode. Only the frame in hand is mapped, so
+// memory does not grow with the file. The file's size is taken for each frame, and pages that a
+// file cut short takes away from the frame in hand read as zeros in place of SIGBUS, which
+// RequireWhole() then refuses: whatever the file does, the run ends with a word.
 class FrameReader {
  public:
   FrameReader(File& source, size_t bytes);

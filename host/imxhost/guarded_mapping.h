@@ -1,5 +1,5 @@
-// A read-only view of part of a file, whose pages read as zeros once a file cut short takes them
-// away, where an access would otherwise end the program.
+// A read-only memory mapping of part of a file, whose pages read as zeros once a file cut short
+// takes them away, where an access would otherwise raise SIGBUS and end the program.
 #pragma once
 
 #include <atomic>

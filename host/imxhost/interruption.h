@@ -1,6 +1,6 @@
 // A run that is interrupted, by Ctrl-C, a hang-up, a request to end, any other signal that would
-// end it, a closed console, a log-off or a shut-down, removes the file that it was writing beside
-// its output, and ends as the interruption would have ended it.
+// end it, a closed console, a log-off or a shut-down, removes the temporary file that it was
+// writing beside its output, and ends as the interruption would have ended it.
 #pragma once
 
 #include <string>
@@ -10,8 +10,8 @@ namespace imx {
 // Once, before any file is made.
 void RemoveFilesOnInterruption();
 
-// Holds interruptions off while it lives, so that a file is never both put in place and removed.
-// It may be nested.
+// Holds interruptions off while it lives, by blocking the caught signals, or under Windows the
+// console's handler, so that a file is never both put in place and removed. It may be nested.
 class Uninterrupted {
  public:
   Uninterrupted();

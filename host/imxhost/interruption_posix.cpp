@@ -26,9 +26,10 @@ constexpr std::array kEnding{
 #endif
 };
 
-// The file that the handler removes, published whole: the handler sees it or nothing. It is named
-// in a folder that the program holds, whatever becomes of the folder's name, and a name of more
-// than NAME_MAX bytes is refused by the system, so one that fits is all that can be made.
+// The temporary file that the handler removes, published whole by one atomic store: the handler
+// sees it or nothing. It is named in a folder that the program holds open, for unlinkat, whatever
+// becomes of the folder's name, and a name of more than NAME_MAX bytes is refused by the system,
+// so one that fits is all that can be made.
 struct Removal {
   int folder = -1;
   std::array<char, NAME_MAX + 1> name{};
@@ -42,7 +43,7 @@ int heldOff = 0;  // how deep the Uninterrupted in the program are
 sigset_t beforeHeldOff;
 
 // The signal is held off until the handler returns, and then ends the program, the handler having
-// been reset on entry.
+// been reset on entry (SA_RESETHAND).
 void OnInterruption(int signal) {
   if (const Removal* file = fileToRemove.load(); file != nullptr) {
     unlinkat(file->folder, file->name.data(), 0);

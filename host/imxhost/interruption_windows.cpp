@@ -14,8 +14,8 @@ namespace {
 // What a process that Ctrl-C ends gives; STATUS_CONTROL_C_EXIT.
 constexpr UINT kInterruptedStatus = 0xC000013A;
 
-// The path that the handler removes, published whole: the handler sees it or nothing. It is as long
-// as the longest path that the system takes.
+// The path of the temporary file that the handler removes, published whole by one atomic store:
+// the handler sees it or nothing. It is as long as the longest path that the system takes.
 std::array<wchar_t, 32768> pathToRemove{};
 std::atomic<const wchar_t*> fileToRemove = nullptr;
 static_assert(std::atomic<const wchar_t*>::is_always_lock_free);
@@ -32,8 +32,9 @@ constexpr std::array<DWORD, 5> kEndings{CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLO
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (std::ranges::find(kEndings, event) == kEndings.end()) return FALSE;
   handling.lock();  // held until the process ends
-  // The file was made to allow this while it is open, and goes when the process closes it. It is
-  // removed here as well for the moment when it is kept at its close, before it is put in place.
+  // The file was made shared for deletion, to allow this while it is open, and marked for
+  // deletion, so that it goes when the process closes it. It is removed here as well for the
+  // moment when that mark is taken off, before it is put in place.
   if (const wchar_t* path = fileToRemove.load(); path != nullptr) DeleteFileW(path);
   // At once: the other thread may hold the runtime's locks, which an orderly exit would wait for.
   TerminateProcess(GetCurrentProcess(), kInterruptedStatus);

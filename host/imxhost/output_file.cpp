@@ -12,8 +12,9 @@
 namespace imx {
 namespace {
 
-// Where the system allows it, the file has no name until every frame is in it, so that not even a
-// run that is killed leaves it behind. It will replace the file that `replaced` holds open, if
+// The temporary file. Where the system allows it, it is an O_TMPFILE file, which has no name until
+// every frame is in it and it is linked in, so that not even a run that is killed leaves it behind;
+// elsewhere it is named from the start. It will replace the file that `replaced` holds open, if
 // any.
 Part CreatePart(int folder, const File* replaced) {
   if (const int unnamed = system::CreateUnnamed(folder); unnamed >= 0) return {unnamed, ""};
@@ -69,14 +70,14 @@ void OutputFile::Open(const File& input) {
     file.emplace(*stream, name, File::Closing::kNever);
     return;
   }
-  // What was found may have left the name, as a file that an editor saves does, or been removed:
-  // what the name leads to now is what the run writes.
+  // What was found may have left the name, as a file does that an editor saves by an atomic
+  // rename, or been removed: what the name leads to now is what the run writes.
   found.reset();
   const int again = system::Find(given);
   if (again < 0) {
     if (-again != ENOENT) FailToAccess("create", name, -again);
-    // Refused as a copy refuses it: what a link that leads nowhere would make is not the user's
-    // to choose.
+    // Refused as a copy refuses it: what a dangling symbolic link would make is not the user's to
+    // choose.
     if (system::IsLink(given)) {
       throw std::runtime_error("cannot create " + name + ": it is a link that leads to no file");
     }
@@ -122,8 +123,8 @@ void OutputFile::OpenFound(const File& look) {
     return;
   }
   if (replaced->links == 0) {
-    // A file that was removed, which nothing can take the place of: written from its start, once
-    // there is a frame to write.
+    // A file that was removed, whose link count is 0, which nothing can take the place of: written
+    // from its start, once there is a frame to write.
     emptyAtFirstWrite = true;
     file.emplace(std::move(opened));
     return;
@@ -166,7 +167,8 @@ std::string OutputFile::Discard() {
   const int error = system::Remove(folder->Descriptor(), left);
   part.clear();
   SetFileToRemove(-1, "");
-  // Where the system removed it as it was closed.
+  // ENOENT where the system removed it as it was closed, as Windows does a file marked for
+  // deletion.
   if (error == 0 || error == ENOENT) return "";
   return "cannot remove " + Beside(left) +
          ", which imxhost wrote beside it: " + system::ReasonOf(error);
@@ -187,8 +189,8 @@ void OutputFile::Commit() {
     file->Close();
     return;
   }
-  // On the disk before it has a name, or takes the place of the old file, so that a power cut
-  // leaves one or the other.
+  // On the disk (fdatasync, or FlushFileBuffers under Windows) before it is linked in or takes the
+  // place of the old file by an atomic rename, so that a power cut leaves one or the other.
   file->Sync();
   if (unnamed) NameBeside();
   const auto failToReplace = [&](int error) {
@@ -214,7 +216,8 @@ void OutputFile::Commit() {
           ", but cannot be given all that the old one kept: " + system::ReasonOf(error));
     }
   }
-  // Some file systems have no such call, and keep their folders otherwise.
+  // The fsync of the folder, which puts the rename on the disk; under Windows the move wrote
+  // through. Some file systems refuse it with EINVAL, and keep their folders otherwise.
   if (const int error = system::SyncFolder(folder->Descriptor(), target);
       error != 0 && error != EINVAL) {
     throw std::runtime_error("the new output is in the place of " + name +

@@ -10,12 +10,13 @@
 
 namespace imx {
 
-// A regular file, or one not yet there, is written beside itself and takes its place at Commit(),
-// on the disk, so that a run that fails leaves it as it was; a link stays, and what the system
-// finds through it is replaced. A descriptor, by "-", a name such as /dev/stdout or a link to such
-// a name, and other files, such as devices, pipes and files that were removed, are written as the
-// frames are done. Once the file is found, its folder is held, and every later step is taken in
-// that folder, whatever becomes of its name.
+// A regular file, or one not yet there, is written as a temporary file beside itself, which is put
+// on the disk and takes its place by an atomic rename at Commit(), so that a run that fails leaves
+// it as it was; a symbolic link stays, and what the system finds through it is replaced. A
+// descriptor, by "-", a name such as /dev/stdout or a symbolic link to such a name, and other
+// files, such as devices, pipes and files that were removed, are written as the frames are done.
+// Once the file is found, its folder is held open, and every later step is taken in that folder,
+// whatever becomes of its name.
 class OutputFile {
  public:
   // Throws for a name of a descriptor that is not open, before anything is opened that could
@@ -23,7 +24,7 @@ class OutputFile {
   explicit OutputFile(const std::string& path);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
-  // Removes what was written beside the file, unless it was committed.
+  // Removes the temporary file written beside the file, unless it was committed.
   ~OutputFile();
 
   // Finds what the name leads to. Before the input is opened, so that the input cannot take a
@@ -41,8 +42,8 @@ class OutputFile {
   // What a failure leaves of the file, where it is to be replaced: "NAME is as it was", or "NAME
   // was not made"; empty for one written as it goes, or once it is committed.
   std::string Kept() const;
-  // Removes what was written beside the file, unless it was committed: empty, or what is left
-  // beside it and why.
+  // Removes the temporary file written beside the file, unless it was committed: empty, or what
+  // is left beside it and why.
   std::string Discard();
 
  private:
@@ -50,10 +51,12 @@ class OutputFile {
   void OpenFound(const File& look);
   // Holds the folder of `place`, where the file named there is replaced, or made.
   void Hold(const system::Place& place);
-  // Makes the file that takes the place of the target, and gives it what it keeps of the one that
-  // `old` holds open, if any.
+  // Makes the temporary file that takes the place of the target, and gives it what it keeps of the
+  // one that `old` holds open, if any: who may read and write it, by its mode, owner, group and
+  // ACL.
   void CreateBeside(const File* old);
-  // Gives the file made without a name one beside its target.
+  // Links the file made with O_TMPFILE, without a name, into the folder by a name beside its
+  // target.
   void NameBeside();
   // The file of `entry` in the held folder, as messages name it: by the folder's name, or where
   // the system says the folder lies once that name no longer leads to it.
@@ -69,8 +72,8 @@ class OutputFile {
   std::optional<system::FileStatus> replaced;  // of what the name led to, where it led to a file
   bool committed = false;
   bool emptyAtFirstWrite = false;  // a file written in place, which keeps its bytes until then
-  std::string part;      // in the folder; empty where the file is written in place or unnamed
-  bool unnamed = false;  // made without a name, which it takes at Commit()
+  std::string part;      // the temporary file's name; empty where written in place or unnamed
+  bool unnamed = false;  // made with O_TMPFILE, without a name, which it takes at Commit()
   std::optional<File> file;
 };
 

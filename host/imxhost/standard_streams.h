@@ -7,9 +7,9 @@
 
 namespace imx {
 
-// Opens each standard stream that is closed on the null device, so that no file that the program
-// opens takes its place, and no message goes into an output, and remembers it as closed. Once,
-// before anything is opened.
+// Opens each standard stream that is closed on the null device, /dev/null or NUL, so that no file
+// that the program opens takes its place, and no message goes into an output, and remembers it as
+// closed. Once, before anything is opened.
 void OpenClosedStandardStreams();
 
 enum class Direction { kIn, kOut };

@@ -23,35 +23,36 @@ std::string ReasonOf(int error);
 
 enum class Opening {
   kRead,
-  kWrite,   // a file that is there, neither made nor emptied
-  kCreate,  // made, or emptied
+  kWrite,   // a file that is there, neither made nor emptied: no O_CREAT, no O_TRUNC
+  kCreate,  // made, or emptied: O_CREAT | O_TRUNC
 };
 
 int Open(const std::string& path, Opening opening);
 int Close(int descriptor);
-// A count, 0 at the end, or the negated reason; never interrupted.
+// A count, 0 at the end, or the negated reason; a call interrupted by a signal, EINTR, is made
+// again.
 ptrdiff_t Read(int descriptor, std::span<uint8_t> bytes);
 ptrdiff_t Write(int descriptor, std::span<const uint8_t> bytes);
 int Seek(int descriptor, uint64_t byte);
 // Where the next read or write of the descriptor falls; none where it has no such place.
 std::optional<uint64_t> Position(int descriptor);
-// Puts what was written on the disk.
+// Puts what was written on the disk: fdatasync, or FlushFileBuffers under Windows.
 int Sync(int descriptor);
-// Cuts a file open for writing to nothing, and writes it from its start.
+// Truncates a file open for writing to nothing, and writes it from its start.
 int Empty(int descriptor);
 void SetBinary(int descriptor);
 
 // The descriptor that a name means to a shell: /dev/stdin, /dev/stdout, /dev/stderr, and N in the
 // folders of this process's descriptors, /dev/fd, /proc/self/fd and those of its threads, in
-// whatever folder the system finds the name; or a link that leads to such a name, once the system
-// has followed it, so that it refuses what it would refuse of any link. None for any other name,
-// and under Windows, where no name means a descriptor of the process: under Wine these name the
-// Wine server's own, and Open() and Find() refuse them.
+// whatever folder the system finds the name; or a symbolic link that leads to such a name, once
+// the system has followed it, so that it refuses what it would refuse of any link. None for any
+// other name, and under Windows, where no name means a descriptor of the process: under Wine these
+// name the Wine server's own, and Open() and Find() refuse them.
 std::optional<int> DescriptorNamed(const std::string& path);
 
-// What a name leads to, as the system follows its links under its own rules: a descriptor that
-// holds the file without reading or writing it, or the negated reason, -ENOENT where nothing is
-// there.
+// What a name leads to, as the system follows its symbolic links under its own rules: a
+// descriptor that holds the file without reading or writing it, as O_PATH does, or the negated
+// reason, -ENOENT where nothing is there.
 int Find(const std::string& path);
 // Opens the file that a descriptor of Find() holds for writing, neither made nor emptied. Under
 // Windows, which replaces no file that is open, a file on disk that another program has open is
@@ -67,7 +68,8 @@ bool IsLink(const std::string& path);
 bool AreOneNode(int first, int second);
 
 // Where a file lies: its folder, held open, in which every later step works by the file's name
-// there, whatever becomes of the folder's own name.
+// there, whatever becomes of the folder's own name: on Linux through the *at calls, such as openat
+// and renameat.
 struct Place {
   int folder = -1;  // a descriptor; -1 where there is none, and `error` says why
   std::string name;
@@ -79,20 +81,20 @@ struct Place {
 // `found` -1.
 Place PlaceOf(const std::string& path, int found);
 
-// Where the system can make a file without a name, and give it one later, a file in `folder` that
-// is open for writing; else the negated reason.
+// Where the system can make a file without a name, and give it one later (O_TMPFILE), a file in
+// `folder` that is open for writing; else the negated reason.
 int CreateUnnamed(int folder);
-// A new file of that name, for writing; -EEXIST where the name is taken. Under Windows it goes as
-// it is closed, however the process ends, until KeepAtClose().
+// A new file of that name, for writing; -EEXIST where the name is taken. Under Windows it is marked
+// for deletion, and goes as it is closed, however the process ends, until KeepAtClose().
 int CreateNamed(int folder, const std::string& name);
 // As CreateNamed(), for a file that will replace the one that `replaced` holds open. Under Windows
-// it takes that file's access control list as it is made, where Wine maps it to the Unix mode.
+// it takes that file's ACL as it is made, where Wine maps it to the Unix mode.
 int CreateReplacement(int folder, const std::string& name, int replaced);
 int KeepAtClose(int descriptor);
-// Gives a file made by CreateUnnamed() the name `name` in `folder`, which must be free.
+// Links a file made by CreateUnnamed() into `folder` as `name`, which must be free.
 int NameUnnamed(int descriptor, int folder, const std::string& name);
-// Puts `from` in the place of `to`, both in `folder`, in one step in which `to` is never missing,
-// and which removes no other file than the one that `to` was.
+// Puts `from` in the place of `to`, both in `folder`, by an atomic rename: in one step in which
+// `to` is never missing, and which removes no other file than the one that `to` was.
 int Replace(int folder, const std::string& from, const std::string& to);
 int Remove(int folder, const std::string& name);
 // Puts the folder, and with it the entry `name` that the run put in it, on the disk.
@@ -110,14 +112,14 @@ struct FileStatus {
   uint32_t owner = 0;
   uint32_t group = 0;
   uint32_t attributes = 0;  // of those that Windows gives a file, such as read-only; else none
-  uint64_t links = 1;       // the names that it has: none once it is removed
+  uint64_t links = 1;       // the link count: the names that it has, none once it is removed
 };
 
 std::optional<FileStatus> StatusOf(int descriptor);
 
 // Gives the new file, open as `descriptor`, what may be kept of the file that `replaced` holds
-// open: at least who may read and write it. Gives a reason where it cannot, and the new file would
-// let others write it who could not write the old.
+// open: at least who may read and write it, by its mode, owner and group, and ACL. Gives a reason
+// where it cannot, and the new file would let others write it who could not write the old.
 int TakeOver(int descriptor, int replaced, const FileStatus& status);
 // Gives the file now of `name` in `folder` what it keeps of the file it replaced, but could not
 // have while it was written or moved: under Windows, the attributes that keep a file from being
