@@ -229,6 +229,12 @@ bool AreOne(HANDLE first, HANDLE second) {
   return one && other && one->volume == other->volume && one->index == other->index;
 }
 
+Place Unfound(int error) {
+  Place place;
+  place.error = error;
+  return place;
+}
+
 constexpr std::wstring_view kWhole = L"\\\\?\\";
 constexpr std::wstring_view kDevice = L"\\\\.\\";
 
@@ -238,6 +244,44 @@ std::wstring LongForm(const std::wstring& whole) {
   if (whole.starts_with(kWhole) || whole.starts_with(kDevice)) return whole;
   if (whole.starts_with(L"\\\\")) return std::wstring(kWhole) + L"UNC" + whole.substr(1);
   return std::wstring(kWhole) + whole;
+}
+
+// OUT's name as Windows resolves it, as GetFullPathNameW makes the whole path of it: "." and ".."
+// gone, and the dots and spaces that end the name, though not those that end a folder's name
+// within it. In the \\?\ form, which the system's calls take as it is, so that neither the whole
+// name nor its folder is resolved again.
+struct Resolution {
+  std::wstring whole;
+  size_t last = 0;  // where the last part begins; the end, for a name that ends in a separator
+};
+
+// Once for each name, so that every step of the run takes the name alike.
+const Resolution& ResolutionOf(const std::string& path) {
+  static std::map<std::string, Resolution> resolutions;
+  if (const auto known = resolutions.find(path); known != resolutions.end()) return known->second;
+  std::wstring full = PathOf(path).native();
+  size_t last = full.find_last_of(L"\\/") + 1;
+  std::wstring made(MAX_PATH, L'\0');
+  bool resolved = false;
+  for (;;) {
+    wchar_t* part = nullptr;
+    const DWORD length =
+        GetFullPathNameW(full.c_str(), static_cast<DWORD>(made.size()), made.data(), &part);
+    if (length == 0) break;
+    const bool whole = length < made.size();
+    if (whole) last = part == nullptr ? length : static_cast<size_t>(part - made.data());
+    made.resize(length);
+    if (whole) {
+      full = made;
+      resolved = true;
+      break;
+    }
+  }
+  // Where the \\?\ form adds to the front, the last part moves with the end.
+  const size_t lastLength = full.size() - last;
+  Resolution resolution{resolved ? LongForm(full) : full};
+  resolution.last = resolution.whole.size() - lastLength;
+  return resolutions.emplace(path, std::move(resolution)).first->second;
 }
 
 }  // namespace
@@ -446,15 +490,16 @@ void SetBinary(int descriptor) { _setmode(descriptor, _O_BINARY); }
 std::optional<int> DescriptorNamed(const std::string& /*path*/) { return std::nullopt; }
 
 int Find(const std::string& path) {
-  const std::wstring name = CallNameOf(path);
+  const std::wstring& name = ResolutionOf(path).whole;
   if (const int reason = ServerReasonOf(name); reason != 0) return -reason;
   const HANDLE found = Look(name);
   if (found == INVALID_HANDLE_VALUE) {
     const int error = LastError();
     return -(error == ENOENT ? WhyNotFound(name) : error);
   }
-  // Windows finds a file by "o.raw\\.", where no folder lies, and makes nothing beside it.
-  if (NamesFolder(name) && !IsFolder(found)) {
+  // Windows finds a file by "o.raw\\.", where no folder lies, and makes nothing beside it. The
+  // name as it was given tells, since its whole path has lost the ".".
+  if (NamesFolder(PathOf(path).native()) && !IsFolder(found)) {
     CloseHandle(found);
     return -ENOTDIR;
   }
@@ -504,7 +549,7 @@ std::optional<std::string> NameOfOpen(int descriptor) {
 
 // Under Wine a Unix link is no reparse point, but a file like any other to a program.
 bool IsLink(const std::string& path) {
-  const HANDLE handle = Look(CallNameOf(path), FILE_FLAG_OPEN_REPARSE_POINT);
+  const HANDLE handle = Look(ResolutionOf(path).whole, FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) return false;
   FILE_ATTRIBUTE_TAG_INFO tag{};
   const bool link =
@@ -517,21 +562,24 @@ bool IsLink(const std::string& path) {
 
 bool AreOneNode(int first, int second) { return AreOne(HandleOf(first), HandleOf(second)); }
 
-// A Windows link is followed by the system, and the file lies where the system says it does.
+// The folder and the last part come from the one resolution of the name; a Windows link is
+// followed by the system, and the file lies where the system says it does.
 Place PlaceOf(const std::string& path, int found) {
-  std::string located = path;
+  const Resolution& resolution = ResolutionOf(path);
+  const fs::path given = PathOf(path);
+  std::wstring folderName = resolution.whole.substr(0, resolution.last);
+  std::wstring entry = resolution.whole.substr(resolution.last);
+  std::string shownFolder = given.has_parent_path() ? NameOf(given.parent_path()) : ".";
   if (found >= 0 && IsLink(path)) {
     const std::optional<std::string> where = NameOfOpen(found);
-    if (!where) {
-      Place unfound;
-      unfound.error = ENOENT;
-      return unfound;
-    }
-    located = *where;
+    if (!where) return Unfound(ENOENT);
+    const std::wstring located = PathOf(*where).native();
+    const size_t last = located.find_last_of(L'\\') + 1;
+    folderName = located.substr(0, last);
+    entry = located.substr(last);
+    shownFolder = NameOf(PathOf(*where).parent_path());
   }
-  const fs::path named = PathOf(located);
-  const fs::path parent = named.has_parent_path() ? named.parent_path() : fs::path(L".");
-  const std::wstring folderName = CallNameOf(NameOf(parent));
+  if (entry.empty() || NamesFolder(given.native())) return Unfound(EISDIR);
   // Held so that no Windows program may move it while the run writes in it, unless another holds
   // it so that it may move it itself.
   HANDLE held =
@@ -541,17 +589,9 @@ Place PlaceOf(const std::string& path, int found) {
     held = Look(folderName);
   }
   const int folder = DescriptorOf(held, _O_RDONLY);
-  Place place;
-  if (!named.has_filename() || folder < 0) {
-    if (folder >= 0) _close(folder);
-    place.error = folder < 0 ? -folder : EISDIR;
-    return place;
-  }
-  FolderNames()[folder] = LongForm(FullNameOf(folderName));
-  place.folder = folder;
-  place.name = NameOf(named.filename());
-  place.shownFolder = NameOf(parent);
-  return place;
+  if (folder < 0) return Unfound(-folder);
+  FolderNames()[folder] = folderName;
+  return {folder, NameOf(entry), shownFolder};
 }
 
 bool IsOpen(int descriptor) { return _get_osfhandle(descriptor) >= 0; }
