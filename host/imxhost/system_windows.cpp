@@ -36,6 +36,9 @@ constexpr int kServersProc = kSystemCode - 2;
 // A file in a folder that has moved during the run, which Wine then knows by a name that leads
 // nowhere.
 constexpr int kFolderMoved = kSystemCode - 3;
+// A name whose entry in its folder is not the file that the whole name leads to, or where the whole
+// name leads to none, an entry that is there.
+constexpr int kTwoPlaces = kSystemCode - 4;
 
 int DescriptorOr(int result) { return result >= 0 ? result : -errno; }
 
@@ -302,6 +305,10 @@ std::string ReasonOf(int error) {
            "standard input or output";
   }
   if (error == kFolderMoved) return "Its folder was moved during the run";
+  if (error == kTwoPlaces) {
+    return "Its name leads to two places: the file that Windows finds by the whole name is not the "
+           "one of that name in its folder";
+  }
   if (error == kServersProc) {
     return "Under Wine it lies in /proc, which tells of the Wine server, not of this run";
   }
@@ -562,6 +569,25 @@ bool IsLink(const std::string& path) {
 
 bool AreOneNode(int first, int second) { return AreOne(HandleOf(first), HandleOf(second)); }
 
+namespace {
+
+// As on other systems, the file found is the file replaced: the entry of the held folder is the
+// very file that `found` holds, not a link to it, and where Find() found none, nothing is there. 0,
+// or why the place is refused.
+int WhyElsewhere(const std::wstring& entry, int found) {
+  const HANDLE there = Look(entry, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (there == INVALID_HANDLE_VALUE) {
+    const int error = LastError();
+    if (found >= 0) return kTwoPlaces;
+    return error == ENOENT ? 0 : error;
+  }
+  const bool same = found >= 0 && AreOne(there, HandleOf(found));
+  CloseHandle(there);
+  return same ? 0 : kTwoPlaces;
+}
+
+}  // namespace
+
 // The folder and the last part come from the one resolution of the name; a Windows link is
 // followed by the system, and the file lies where the system says it does.
 Place PlaceOf(const std::string& path, int found) {
@@ -587,6 +613,11 @@ Place PlaceOf(const std::string& path, int found) {
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (held == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
     held = Look(folderName);
+  }
+  if (held == INVALID_HANDLE_VALUE) return Unfound(LastError());
+  if (const int error = WhyElsewhere(folderName + entry, found); error != 0) {
+    CloseHandle(held);
+    return Unfound(error);
   }
   const int folder = DescriptorOf(held, _O_RDONLY);
   if (folder < 0) return Unfound(-folder);
