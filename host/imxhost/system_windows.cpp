@@ -402,18 +402,21 @@ int Open(const std::string& path, Opening opening) {
 // file that is given them executable; frames never run. Only as the file is made does Wine map the
 // list to its mode: Wine 8 makes it 775 whatever list a file is given later. The owner may write
 // the new file, and remove it should the run fail, though the old one was read-only; the attribute,
-// given once the file is in place, makes it read-only.
+// given once the file is in place, makes it read-only. The security descriptor is read through the
+// handle, which the system gives whatever the length of the file's name; a file system that keeps
+// none has no list to carry, and any other failure refuses the new file, which would let others
+// read it.
 int CreateReplacement(int folder, const std::string& name, int replaced) {
   PACL list = nullptr;
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR security = nullptr;
-  const std::wstring old = FinalNameOf(HandleOf(replaced));
-  if (old.empty() ||
-      GetNamedSecurityInfoW(old.c_str(), SE_FILE_OBJECT,
-                            DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                            &list, nullptr, &security) != ERROR_SUCCESS) {
+  const DWORD error = GetSecurityInfo(HandleOf(replaced), SE_FILE_OBJECT,
+                                      DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION,
+                                      &owner, nullptr, &list, nullptr, &security);
+  if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
     return CreateNamed(folder, name);
   }
+  if (error != ERROR_SUCCESS) return -ErrnoOf(error);
   const std::unique_ptr<void, decltype(&LocalFree)> held(security, LocalFree);
   for (DWORD index = 0; list != nullptr && index < list->AceCount; ++index) {
     void* entry = nullptr;
