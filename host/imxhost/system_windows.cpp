@@ -39,6 +39,8 @@ constexpr int kFolderMoved = kSystemCode - 3;
 // A name whose entry in its folder is not the file that the whole name leads to, or where the whole
 // name leads to none, an entry that is there.
 constexpr int kTwoPlaces = kSystemCode - 4;
+// Under Wine, a device or pipe that a Unix symbolic link leads to.
+constexpr int kLinkToDevice = kSystemCode - 5;
 
 int DescriptorOr(int result) { return result >= 0 ? result : -errno; }
 
@@ -287,6 +289,31 @@ const Resolution& ResolutionOf(const std::string& path) {
   return resolutions.emplace(path, std::move(resolution)).first->second;
 }
 
+// Under Wine a Unix symbolic link is no reparse point, and one that leads to /dev/stdout, which
+// names a descriptor of the Wine server, cannot be told from one that leads to /dev/null: both
+// lead to what the server holds. A device or pipe, which the run would write as it goes, is
+// refused where the name that the system gives it is not its entry in the folder of the name, as
+// it is for a name such as /dev/null or a FIFO's own; a device of Windows, such as NUL, is Wine's
+// own. The reason, or 0.
+int LinkReasonOf(const Resolution& resolution, HANDLE found) {
+  if (UnixNameCallOfWine() == nullptr || resolution.whole.starts_with(kDevice)) return 0;
+  if (const DWORD type = GetFileType(found); type != FILE_TYPE_CHAR && type != FILE_TYPE_PIPE) {
+    return 0;
+  }
+  const HANDLE folder = Look(resolution.whole.substr(0, resolution.last));
+  if (folder == INVALID_HANDLE_VALUE) return kLinkToDevice;
+  std::wstring entry = FinalNameOf(folder);
+  CloseHandle(folder);
+  if (!entry.empty() && !entry.ends_with(L'\\')) entry += L'\\';
+  entry += resolution.whole.substr(resolution.last);
+  const std::wstring reached = FinalNameOf(found);
+  const bool own =
+      !reached.empty() &&
+      CompareStringOrdinal(entry.c_str(), static_cast<int>(entry.size()), reached.c_str(),
+                           static_cast<int>(reached.size()), TRUE) == CSTR_EQUAL;
+  return own ? 0 : kLinkToDevice;
+}
+
 }  // namespace
 
 // Not through the ANSI code page, which holds few of the characters that a name may have.
@@ -305,6 +332,12 @@ std::string ReasonOf(int error) {
            "standard input or output";
   }
   if (error == kFolderMoved) return "Its folder was moved during the run";
+  if (error == kLinkToDevice) {
+    return "Under Wine it is a link to a device or pipe, which Wine cannot tell from a link to a "
+           "descriptor of the Wine server; name the device itself, or give - for the run's "
+           "standard "
+           "output";
+  }
   if (error == kTwoPlaces) {
     return "Its name leads to two places: the file that Windows finds by the whole name is not the "
            "one of that name in its folder";
@@ -512,6 +545,10 @@ int Find(const std::string& path) {
   if (NamesFolder(PathOf(path).native()) && !IsFolder(found)) {
     CloseHandle(found);
     return -ENOTDIR;
+  }
+  if (const int reason = LinkReasonOf(ResolutionOf(path), found); reason != 0) {
+    CloseHandle(found);
+    return -reason;
   }
   return DescriptorOf(found, _O_RDONLY);
 }
