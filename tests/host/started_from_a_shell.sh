@@ -11,7 +11,8 @@
 #                       output
 #   link                a Unix link as the output is replaced, and what it led to is kept
 #   name-case           the replaced output keeps the case of its name
-#   long-name           a name of the \\?\ form, and one longer than the system's older limit
+#   long-name           a name of the \\?\ form, and one longer than the system's older limit, which
+#                       keeps its mode
 #   server-descriptors  names of Unix descriptors, which lead to the Wine server's, and of what
 #                       lies in /proc, are refused
 #   refused             outputs that the system can tell it will not replace are refused before
@@ -101,32 +102,45 @@ same_file() {
 # Wine maps the access control list that a file is made with to its mode: the owner's rights, those
 # of everyone, and for the group those of the owner, all within the umask of the Wine server, which
 # the tests start; never execution. A read-only file carries its list too, and is made read-only by
-# the attribute once it is in place, which takes the write bits away. Only root may write a
-# read-only file, under Wine as on Linux.
+# the attribute once it is in place, which takes the write bits away. The mode that a file of mode
+# $1 has once it is replaced.
+mode_replaced() {
+  owner=$(((0$1 >> 6) & 6))
+  printf %o $(((owner << 6 | owner << 3 | (0$1 & 6)) & ~0$(umask) & 0777))
+}
+
+# Replaces the file $1, made of mode $2, by the name $3; it must then have the mode that Wine gives
+# such a file.
+replace_of_mode() {
+  printf precious >"$1"
+  chmod "$2" "$1"
+  imxhost decode in "$3" 2>errors || fail "$3 of mode $2: $(cat errors)"
+  mode_after=$(stat -c %a "$1")
+  [ "$mode_after" = "$(mode_replaced "$2")" ] ||
+    fail "$3 of mode $2 became $mode_after, not $(mode_replaced "$2"), with umask $(umask)"
+  [ "$(wc -c <"$1")" -eq 699840 ] || fail "$3 of mode $2: $1 was not replaced"
+}
+
+# Only root may write a read-only file, under Wine as on Linux. Windows takes "out." for out, and
+# what is kept is that file's.
 modes() {
   cp "$frame" in
-  mask=$(umask)
   read_only=""
   [ "$(id -u)" -eq 0 ] && read_only="444 400"
-  for mode in 600 640 644 664 755 $read_only; do
+  for name in out out.; do
+    for mode in 600 640 644 664 755 $read_only; do
+      replace_of_mode out "$mode" "$name"
+      rm -f out
+    done
+
+    # The attributes that a file may be given, which Wine keeps apart from the mode.
     printf precious >out
-    chmod "$mode" out
-    imxhost decode in out 2>errors || fail "mode $mode: $(cat errors)"
-    owner=$(((0$mode >> 6) & 6))
-    expected=$(((owner << 6 | owner << 3 | (0$mode & 6)) & ~0$mask & 0777))
-    mode_after=$(stat -c %a out)
-    [ "$mode_after" = "$(printf %o $expected)" ] ||
-      fail "mode $mode became $mode_after, not $(printf %o $expected), with umask $mask"
-    [ "$(wc -c <out)" -gt 8 ] || fail "mode $mode: out was not replaced"
+    attributes +h out
+    imxhost decode in "$name" 2>errors || fail "hidden $name: $(cat errors)"
+    attributes out | grep -q "^A  *H " || fail "hidden $name: $(attributes out)"
     rm -f out
   done
-
-  # The attributes that a file may be given, which Wine keeps apart from the mode.
-  printf precious >out
-  attributes +h out
-  imxhost decode in out 2>errors || fail "hidden: $(cat errors)"
-  attributes out | grep -q "^A  *H " || fail "hidden: $(attributes out)"
-  rm -f out
+  [ ! -e out. ] || fail "out. was made"
 
   # A run that fails leaves nothing beside a read-only output.
   [ -n "$read_only" ] || return
@@ -231,6 +245,13 @@ long_name() {
   done
   [ "$(wc -c <whole.raw)" -gt 8 ] || fail "whole.raw was not made"
   [ "$(wc -c <"$deep/$deep/$deep/out.raw")" -gt 8 ] || fail "the long name was not made"
+  # The new file takes the old one's access list, which is read through the file, whatever the
+  # length of its name.
+  read_only=""
+  [ "$(id -u)" -eq 0 ] && read_only=400
+  for mode in 600 $read_only; do
+    replace_of_mode "$deep/$deep/$deep/out.raw" $mode "$deep/$deep/$deep/out.raw"
+  done
   for file in imxhost-*.part "$deep/$deep/$deep"/imxhost-*.part; do
     [ -e "$file" ] && fail "left $file"
   done
