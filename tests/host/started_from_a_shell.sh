@@ -13,6 +13,8 @@
 #   name-case           the replaced output keeps the case of its name
 #   long-name           a name of the \\?\ form, and one longer than the system's older limit, which
 #                       keeps its mode
+#   trailing-dots       names that end in dots and spaces, and a folder's name that ends in a space,
+#                       lead to the one file that Windows resolves them to
 #   server-descriptors  names of Unix descriptors, which lead to the Wine server's, and of what
 #                       lies in /proc, are refused
 #   refused             outputs that the system can tell it will not replace are refused before
@@ -97,6 +99,11 @@ same_file() {
   [ $status -eq 1 ] || fail "decode in - >>in: exit status $status"
   grep -q "imxhost: the output would overwrite the input" errors || fail "decode in - >>in: $(cat errors)"
   cmp -s in "$frame" || fail "decode in - >>in changed in"
+
+  # By a name that Windows takes for it.
+  imxhost decode in "in. " 2>errors
+  said "imxhost: the output would overwrite the input" || fail "decode in \"in. \": $(cat errors)"
+  cmp -s in "$frame" || fail "decode in \"in. \" changed in"
 }
 
 # Wine maps the access control list that a file is made with to its mode: the owner's rights, those
@@ -257,6 +264,29 @@ long_name() {
   done
 }
 
+# Windows takes a name without the dots and spaces that end it, even in the \\?\ form, as
+# GetFullPathNameW makes its whole path, but keeps those that end a folder's name within it: "d /o.raw"
+# names o.raw in a folder "d ", which is not there. Each name leads to the one file that Windows
+# resolves it to, which is replaced, with what it keeps, or made, and no other file is made.
+trailing_dots() {
+  cp "$frame" in
+  whole="\\\\?\\Z:$(pwd | tr / '\\')"
+  for name in "o.raw " "o.raw. ." "$whole\\o.raw." "$whole\\o.raw "; do
+    replace_of_mode o.raw 600 "$name"
+  done
+  imxhost decode in new.raw. 2>errors || fail "new.raw.: $(cat errors)"
+  [ -f new.raw ] && [ "$(wc -c <new.raw)" -eq 699840 ] || fail "new.raw. did not make new.raw"
+  mkdir d
+  printf precious >d/o.raw
+  chmod 600 d/o.raw
+  imxhost decode in "d /o.raw" 2>errors
+  said "imxhost: cannot create d /o.raw: No such file or directory" || fail "d /o.raw: $(cat errors)"
+  [ "$(stat -c '%a %s' d/o.raw)" = "600 8" ] || fail "d/o.raw changed: $(stat -c '%a %s' d/o.raw)"
+  [ "$(ls | grep -vx errors | tr '\n' /)" = d/in/new.raw/o.raw/ ] ||
+    fail "the folder holds $(ls | tr '\n' /)"
+  [ "$(ls d)" = o.raw ] || fail "d holds $(ls d | tr '\n' /)"
+}
+
 # During the run OUT and the new output beside it are each swapped for a folder, which Wine neither
 # replaces nor removes as a file.
 left_beside() {
@@ -317,7 +347,7 @@ folder_moved() {
 }
 
 # Under Wine the new output is the run's own, so another user's file would shut them out: it is
-# refused before the work. Only root can give a file away.
+# refused before the work, by whatever name Windows takes for it. Only root can give a file away.
 others() {
   [ "$(id -u)" -eq 0 ] || return 0
   cp "$frame" in
@@ -325,13 +355,16 @@ others() {
   printf precious >theirs
   chown 65534:65534 theirs
   chmod 600 theirs
-  imxhost decode in theirs 2>errors
-  status=$?
-  [ $status -eq 1 ] || fail "exit status $status, $(cat errors)"
-  grep -qF "imxhost: cannot replace theirs: it is another user's, and under Wine the new file would be this user's, which could shut them out; imxhost ... - > theirs writes it in place" errors ||
-    fail "$(cat errors)"
-  [ "$(stat -c '%u %a %s' theirs)" = "65534 600 8" ] || fail "theirs changed: $(stat -c '%u %a %s' theirs)"
-  for file in imxhost-*.part; do [ -e "$file" ] && fail "left $file"; done
+  for name in theirs theirs. "theirs "; do
+    imxhost decode in "$name" 2>errors
+    status=$?
+    [ $status -eq 1 ] || fail "$name: exit status $status, $(cat errors)"
+    said "imxhost: cannot replace $name: it is another user's, and under Wine the new file would be this user's, which could shut them out; imxhost ... - > $name writes it in place" ||
+      fail "$name: $(cat errors)"
+    [ "$(stat -c '%u %a %s' theirs)" = "65534 600 8" ] ||
+      fail "$name: theirs changed: $(stat -c '%u %a %s' theirs)"
+  done
+  [ "$(ls | grep -vx errors | tr '\n' /)" = in/theirs/ ] || fail "the folder holds $(ls | tr '\n' /)"
 }
 
 # A Wine server of the test's own, for a prefix that shares the tests' drive C, so that the test
@@ -436,6 +469,7 @@ case $case in
   link) link ;;
   name-case) name_case ;;
   long-name) long_name ;;
+  trailing-dots) trailing_dots ;;
   server-descriptors) server_descriptors ;;
   refused) refused ;;
   size-limit) size_limit ;;
