@@ -387,19 +387,25 @@ start_own_server() {
 # Under Wine the Wine server opens the files of its programs, so the names of Unix descriptors lead
 # to its own, and /proc tells of it. Refusing them before the work writes nothing through them, and
 # makes nothing in /dev. Wine takes a name as Windows does, without the dots and spaces that end it,
-# and finds a name whatever its case.
+# and finds a name whatever its case. A Unix link to such a name, here to the server's null device
+# and FIFO, cannot be told from a link to another device or pipe, and is refused as such a link.
 server_descriptors() {
   start_own_server
   cp "$frame" in
   ln -s /dev mydev
+  ln -s /dev/stdout lk
+  ln -s lk lk2
+  ln -s /dev/stderr lke
   descriptor="Under Wine it names a descriptor of the Wine server, not of this run; - is the run's standard input or output"
   for name in /dev/stderr /dev/fd/2 /proc/self/fd/2 /dev/stdin /dev/STDERR /dev/stdout. \
-    "/dev/stderr " "/dev/STDOUT. ." '\\?\Z:\dev\stdout.' mydev/stdout.. /dev/stdin. /proc/version; do
+    "/dev/stderr " "/dev/STDOUT. ." '\\?\Z:\dev\stdout.' mydev/stdout.. /dev/stdin. /proc/version \
+    lk lk2 lke "lk. "; do
     action=create
     set -- in "$name"
     case $name in /dev/stdin*) action=open && set -- "$name" out ;; esac
     word=$descriptor
     [ "$name" = /proc/version ] && word="Under Wine it lies in /proc, which tells of the Wine server, not of this run"
+    case $name in lk*) word="Under Wine it is a link to a device or pipe, which Wine cannot tell from a link to a descriptor of the Wine server; name the device itself, or give - for the run's standard output" ;; esac
     imxhost decode "$@" 2>errors </dev/null >/dev/null
     status=$?
     [ $status -eq 1 ] || fail "decode $*: exit status $status"
@@ -409,6 +415,19 @@ server_descriptors() {
   (cd /dev && imxhost decode "$folder/in" stderr 2>"$folder/errors")
   said "imxhost: cannot create stderr: $descriptor" || fail "stderr in /dev: $(cat errors)"
   [ ! -e out ] || fail "out was made"
+  for link in lk lk2 lke; do [ -L $link ] || fail "$link was replaced"; done
+
+  # A device and a FIFO by their own names are written as the frames are done.
+  imxhost decode in /dev/null 2>errors || fail "decode in /dev/null: $(cat errors)"
+  mkfifo fifo
+  timeout 60 cat fifo >from-fifo &
+  reader=$!
+  imxhost decode in fifo 2>errors || fail "decode in fifo: $(cat errors)"
+  # Should the run not have opened it, the reader is let go.
+  timeout 5 sh -c ': >fifo'
+  wait $reader
+  [ "$(wc -c <from-fifo)" -eq 699840 ] || fail "the FIFO gave $(wc -c <from-fifo) bytes"
+
   for stream in stdin stdout stderr; do [ -L /dev/$stream ] || fail "/dev/$stream was replaced"; done
   [ "$(ls /dev | wc -l)" -eq 9 ] || fail "/dev holds $(ls /dev)"
   [ ! -s server.log ] || fail "the server's standard error had $(wc -c <server.log) bytes"
