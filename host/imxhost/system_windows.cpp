@@ -77,16 +77,16 @@ int DescriptorOf(HANDLE handle, int flags) {
   return DescriptorOr(descriptor);
 }
 
-// What a name leads to, the system's links followed, to be asked about but neither read nor
-// written.
+// What a name leads to, its symbolic links followed, opened with FILE_READ_ATTRIBUTES alone: to be
+// asked about, but neither read nor written.
 HANDLE Look(const std::wstring& name, DWORD flags = 0) {
   return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                      FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
 }
 
 // Under Windows, the standard streams of a program started from a Unix shell do not tell their
-// volume. Their index, size and time of last change still tell them, with next to no chance that a
-// file on another volume matches all three.
+// volume serial number. Their file index, size and last write time still tell them, with next to no
+// chance that a file on another volume matches all three.
 std::optional<FileIdentity> DiskFileOf(HANDLE handle) {
   if (GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION information;
@@ -112,8 +112,8 @@ std::optional<FileIdentity> DiskFileOf(HANDLE handle) {
                       static_cast<uint64_t>(basic.LastWriteTime.QuadPart)};
 }
 
-// Where the system says that the open file lies, as a whole path of the \\?\ form; empty where it
-// does not say.
+// The final path of the open file, as GetFinalPathNameByHandleW gives it, in the \\?\ form; empty
+// where it gives none.
 std::wstring FinalNameOf(HANDLE handle) {
   std::wstring name(MAX_PATH, L'\0');
   for (;;) {
@@ -126,7 +126,8 @@ std::wstring FinalNameOf(HANDLE handle) {
   }
 }
 
-// Wine's own call that gives the Unix path for which a name stands; none under Windows.
+// wine_get_unix_file_name, Wine's own call that gives the Unix path for which a name stands; none
+// under Windows.
 using UnixNameCall = char*(CDECL*)(const wchar_t*);
 UnixNameCall UnixNameCallOfWine() {
   static const auto call = reinterpret_cast<UnixNameCall>(reinterpret_cast<void*>(
@@ -143,8 +144,8 @@ std::string UnixNameOf(const std::wstring& name) {
   return path;
 }
 
-// The whole path that Windows makes of a name, as its calls take it: "." and ".." gone, and under
-// Wine the dots and spaces that end it too; the name itself where Windows makes none.
+// The full path that GetFullPathNameW makes of a name, as the system's calls take it: "." and ".."
+// gone, and the dots and spaces that end it too; the name itself where it makes none.
 std::wstring FullNameOf(const std::wstring& name) {
   std::wstring full(MAX_PATH, L'\0');
   for (;;) {
@@ -161,9 +162,9 @@ std::wstring FullNameOf(const std::wstring& name) {
 // /proc/self/fd/N and the like lead to what the server holds, not to the descriptors of the run: a
 // run would write through one what the server holds, or put a file in /dev in its place. What else
 // lies in /proc tells of the server too. They are told by the folder that holds the name, as the
-// system finds it, so that a link to such a folder is seen too, and by the last name in the whole
-// path that Windows makes of the name, which under Wine drops the dots and spaces that end it, even
-// in a name of the \\?\ form. The reason why the name is refused, or 0.
+// system finds it, so that a symbolic link to such a folder is seen too, and by the last name in
+// the full path that GetFullPathNameW makes of the name, which drops the dots and spaces that end
+// it, even in a name of the \\?\ form. The reason why the name is refused, or 0.
 int ServerReasonOf(const std::wstring& name) {
   if (UnixNameCallOfWine() == nullptr) return 0;
   const fs::path path(FullNameOf(name));
@@ -182,9 +183,10 @@ int ServerReasonOf(const std::wstring& name) {
   return where == "/dev" && stream ? kServerDescriptor : 0;
 }
 
-// Shared for deletion, so that an interruption can remove it while it is open. It goes as it is
-// closed, however the process ends, until KeepAtClose(): under Wine, SIGTERM and SIGHUP end the
-// process at once, with no word to it.
+// Shared with FILE_SHARE_DELETE, so that an interruption can remove it while it is open, and marked
+// delete-on-close through its FileDispositionInfo, so that it goes as it is closed, however the
+// process ends, until KeepAtClose(): under Wine, SIGTERM and SIGHUP end the process at once, with
+// no word to it.
 int CreateNew(const std::wstring& name, SECURITY_ATTRIBUTES* security) {
   const HANDLE handle =
       CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -227,7 +229,7 @@ int WhyNotFound(const std::wstring& name) {
   return told && length > longest ? ENAMETOOLONG : ENOENT;
 }
 
-// Whether two handles hold one file or folder on disk.
+// Whether two handles hold one file or folder on disk: one volume serial number and file index.
 bool AreOne(HANDLE first, HANDLE second) {
   const std::optional<FileIdentity> one = DiskFileOf(first);
   const std::optional<FileIdentity> other = DiskFileOf(second);
@@ -243,8 +245,8 @@ Place Unfound(int error) {
 constexpr std::wstring_view kWhole = L"\\\\?\\";
 constexpr std::wstring_view kDevice = L"\\\\.\\";
 
-// The \\?\ form of a whole path, which the system's calls take at any length: a share of another
-// machine, \\server\share, is \\?\UNC\server\share.
+// The extended-length \\?\ form of a full path, which the system's calls take beyond MAX_PATH: a
+// share of another machine, \\server\share, is \\?\UNC\server\share.
 std::wstring LongForm(const std::wstring& whole) {
   if (whole.starts_with(kWhole) || whole.starts_with(kDevice)) return whole;
   if (whole.starts_with(L"\\\\")) return std::wstring(kWhole) + L"UNC" + whole.substr(1);
@@ -253,8 +255,8 @@ std::wstring LongForm(const std::wstring& whole) {
 
 // OUT's name as Windows resolves it, as GetFullPathNameW makes the whole path of it: "." and ".."
 // gone, and the dots and spaces that end the name, though not those that end a folder's name
-// within it. In the \\?\ form, which the system's calls take as it is, so that neither the whole
-// name nor its folder is resolved again.
+// within it. In the extended-length \\?\ form, which the system's calls take as it is, so that
+// neither the whole name nor its folder is resolved again.
 struct Resolution {
   std::wstring whole;
   size_t last = 0;  // where the last part begins; the end, for a name that ends in a separator
@@ -368,8 +370,8 @@ std::string ReasonOf(int error) {
   return Utf8Of(std::u16string(words.begin(), words.end())) + " (" + number + ")";
 }
 
-// The system's older calls take no whole path of more than MAX_PATH characters, less room for a
-// name of 8.3 in a folder; the \\?\ form takes any, as it is, and so is made whole.
+// The system's calls take no full path of more than MAX_PATH characters, less room for an 8.3
+// short name in a folder; the extended-length \\?\ form takes any, as it is, and so is made full.
 std::wstring CallNameOf(const std::string& path) {
   const std::wstring name = PathOf(path).native();
   if (name.starts_with(kWhole) || name.starts_with(kDevice)) return name;
@@ -382,8 +384,8 @@ std::wstring CallNameOf(const std::string& path) {
   return LongForm(whole);
 }
 
-// The whole names of the folders that PlaceOf() holds, by their descriptors: Wine gives no final
-// name of a handle beyond the system's older limit.
+// The full paths of the folders that PlaceOf() holds, by their descriptors: Wine's
+// GetFinalPathNameByHandleW gives none beyond MAX_PATH.
 std::map<int, std::wstring>& FolderNames() {
   static std::map<int, std::wstring> names;
   return names;
@@ -395,7 +397,7 @@ std::wstring HeldName(int folder) {
   return known != FolderNames().end() ? known->second : FinalNameOf(HandleOf(folder));
 }
 
-// Whether the held folder's name leads elsewhere now: under Wine a Unix program may move it, and
+// Whether the held folder's name leads elsewhere now: under Wine a Unix program may rename it, and
 // Wine then knows the files in it by names that lead nowhere.
 bool HasMoved(int folder) {
   const HANDLE now = Look(HeldName(folder));
@@ -431,14 +433,14 @@ int Open(const std::string& path, Opening opening) {
                       reading ? _O_RDONLY : _O_WRONLY);
 }
 
-// Wine gives the owner of a file that it may write every right, execution among them, and makes a
-// file that is given them executable; frames never run. Only as the file is made does Wine map the
-// list to its mode: Wine 8 makes it 775 whatever list a file is given later. The owner may write
-// the new file, and remove it should the run fail, though the old one was read-only; the attribute,
-// given once the file is in place, makes it read-only. The security descriptor is read through the
-// handle, which the system gives whatever the length of the file's name; a file system that keeps
-// none has no list to carry, and any other failure refuses the new file, which would let others
-// read it.
+// Wine gives the owner of a file that it may write an access control entry of every right,
+// FILE_EXECUTE among them, and makes a file that is given it executable; frames never run. Only as
+// the file is made does Wine map its ACL to the Unix mode: Wine 8 makes it 775 whatever ACL a file
+// is given later. The owner may write the new file, and remove it should the run fail, though the
+// old one was read-only; FILE_ATTRIBUTE_READONLY, given once the file is in place, makes it
+// read-only. The old file's security descriptor is read through its handle with GetSecurityInfo,
+// whatever the length of its name; a file system that keeps none has no ACL to carry, and any other
+// failure refuses the new file, which would let others read it.
 int CreateReplacement(int folder, const std::string& name, int replaced) {
   PACL list = nullptr;
   PSID owner = nullptr;
@@ -524,8 +526,8 @@ int Empty(int descriptor) {
   return Seek(descriptor, 0);
 }
 
-// Windows has no call that puts a folder on the disk; Replace() moves a file with its entry written
-// through.
+// Windows has no fsync of a folder; Replace() moves a file with MOVEFILE_WRITE_THROUGH, which puts
+// the folder's entry on the disk before it returns.
 int SyncFolder(int /*folder*/) { return 0; }
 
 void SetBinary(int descriptor) { _setmode(descriptor, _O_BINARY); }
@@ -553,7 +555,7 @@ int Find(const std::string& path) {
   return DescriptorOf(found, _O_RDONLY);
 }
 
-// Through the handle, which leads to the very file that it holds.
+// Through the handle, with ReOpenFile, which opens the very file that it holds.
 int OpenFound(int found) {
   const HANDLE held = HandleOf(found);
   FILE_BASIC_INFO basic;
@@ -562,7 +564,7 @@ int OpenFound(int found) {
     return -EISDIR;
   }
   if (GetFileType(held) == FILE_TYPE_DISK) {
-    // As the replacement will take it from its place: with the right to, and alone.
+    // As the atomic rename will take it from its place: with DELETE access, and sharing none.
     const HANDLE alone = ReOpenFile(held, GENERIC_WRITE | DELETE, 0, 0);
     if (alone == INVALID_HANDLE_VALUE) return -LastError();
     CloseHandle(alone);
@@ -594,7 +596,8 @@ std::optional<std::string> NameOfOpen(int descriptor) {
   return NameOf(name);
 }
 
-// Under Wine a Unix link is no reparse point, but a file like any other to a program.
+// A symbolic link of Windows is a reparse point of IO_REPARSE_TAG_SYMLINK; under Wine a Unix
+// symbolic link is none, but a file like any other to a program.
 bool IsLink(const std::string& path) {
   const HANDLE handle = Look(ResolutionOf(path).whole, FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) return false;
@@ -612,8 +615,8 @@ bool AreOneNode(int first, int second) { return AreOne(HandleOf(first), HandleOf
 namespace {
 
 // As on other systems, the file found is the file replaced: the entry of the held folder is the
-// very file that `found` holds, not a link to it, and where Find() found none, nothing is there. 0,
-// or why the place is refused.
+// very file that `found` holds, not a symbolic link to it, which FILE_FLAG_OPEN_REPARSE_POINT
+// leaves unfollowed, and where Find() found none, nothing is there. 0, or why the place is refused.
 int WhyElsewhere(const std::wstring& entry, int found) {
   const HANDLE there = Look(entry, FILE_FLAG_OPEN_REPARSE_POINT);
   if (there == INVALID_HANDLE_VALUE) {
@@ -628,8 +631,8 @@ int WhyElsewhere(const std::wstring& entry, int found) {
 
 }  // namespace
 
-// The folder and the last part come from the one resolution of the name; a Windows link is
-// followed by the system, and the file lies where the system says it does.
+// The folder and the last part come from the one resolution of the name; a symbolic link of Windows
+// is followed by the system, and the file lies where its final path says.
 Place PlaceOf(const std::string& path, int found) {
   const Resolution& resolution = ResolutionOf(path);
   const fs::path given = PathOf(path);
@@ -646,8 +649,8 @@ Place PlaceOf(const std::string& path, int found) {
     shownFolder = NameOf(PathOf(*where).parent_path());
   }
   if (entry.empty() || NamesFolder(given.native())) return Unfound(EISDIR);
-  // Held so that no Windows program may move it while the run writes in it, unless another holds
-  // it so that it may move it itself.
+  // Held without FILE_SHARE_DELETE, so that no Windows program may rename it while the run writes
+  // in it, unless another holds it so that it may rename it itself.
   HANDLE held =
       CreateFileW(folderName.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -692,9 +695,10 @@ std::optional<FileStatus> StatusOf(int descriptor) {
 // CreateReplacement() and FinishTakingOver() give it what Windows keeps.
 int TakeOver(int /*descriptor*/, int /*replaced*/, const FileStatus& /*status*/) { return 0; }
 
-// The new file carries the old one's access control list from the start, so a move is all that it
-// takes. A move replaces a link by its name, not what it leads to, and keeps the case of the name
-// that `to` gives, not that of the file it replaces.
+// The new file carries the old one's ACL from the start, so an atomic rename, MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING, is all that it takes. It replaces a symbolic link by its name, not
+// what it leads to, and keeps the case of the name that `to` gives, not that of the file it
+// replaces.
 int Replace(int folder, const std::string& from, const std::string& to) {
   fs::path target = CallNameIn(folder, to);
   WIN32_FIND_DATAW entry;
@@ -709,8 +713,8 @@ int Replace(int folder, const std::string& from, const std::string& to) {
              : ReasonIn(folder);
 }
 
-// Those that would have kept the new file from being written, or removed should the run fail. Not
-// whether it is archived: its contents are new.
+// The file attributes that would have kept the new file from being written, or removed should the
+// run fail. Not FILE_ATTRIBUTE_ARCHIVE: its contents are new.
 int FinishTakingOver(int folder, const std::string& name, const FileStatus& replaced) {
   constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -728,7 +732,7 @@ int FinishTakingOver(int folder, const std::string& name, const FileStatus& repl
 }
 
 // Under Wine the new file is the run's own, whoever owned the old one, and Wine makes its mode from
-// an access list in which the old owner is no one: another user's file would shut them out.
+// an ACL in which the old owner is no one: another user's file would shut them out.
 Irreplaceable WhyIrreplaceable(const Place& place) {
   if (UnixNameCallOfWine() == nullptr) return Irreplaceable::kNo;
   PSID owner = nullptr;
@@ -751,12 +755,12 @@ Irreplaceable WhyIrreplaceable(const Place& place) {
   return EqualSid(owner, self) != 0 ? Irreplaceable::kNo : Irreplaceable::kOthersUnderWine;
 }
 
-// A file that is mounted on its name, as a Unix system allows, lies on another device than the
-// folder that holds the name, so that no second name of it can be made there; one that can is
-// removed at once, as nothing holds the file.
+// A file that is bind-mounted on its name, as Linux allows, lies on another device than the folder
+// that holds the name, so that no hard link to it can be made there (ERROR_NOT_SAME_DEVICE); one
+// that can is removed at once, as nothing holds the file.
 Irreplaceable WhyIrreplaceableUnheld(const Place& place, std::string& left) {
   const std::wstring name = CallNameIn(place.folder, place.name);
-  // A read-only file's second name could not be removed.
+  // A read-only file's hard link could not be removed.
   const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return Irreplaceable::kNo;
@@ -770,8 +774,8 @@ Irreplaceable WhyIrreplaceableUnheld(const Place& place, std::string& left) {
     return link.error == kSystemCode + ERROR_NOT_SAME_DEVICE ? Irreplaceable::kMountPoint
                                                              : Irreplaceable::kNo;
   }
-  // Wine removes the name of a file that another program holds, however it holds it, only once
-  // that program closes it; and replaces no such file.
+  // Wine removes a hard link of a file that another program holds open, whatever its sharing, only
+  // once that program closes it; and replaces no such file.
   const std::wstring second = CallNameIn(place.folder, link.name);
   DeleteFileW(second.c_str());
   if (GetFileAttributesW(second.c_str()) == INVALID_FILE_ATTRIBUTES) return Irreplaceable::kNo;
