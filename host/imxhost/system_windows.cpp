@@ -337,8 +337,7 @@ std::string ReasonOf(int error) {
   if (error == kLinkToDevice) {
     return "Under Wine it is a link to a device or pipe, which Wine cannot tell from a link to a "
            "descriptor of the Wine server; name the device itself, or give - for the run's "
-           "standard "
-           "output";
+           "standard output";
   }
   if (error == kTwoPlaces) {
     return "Its name leads to two places: the file that Windows finds by the whole name is not the "
@@ -620,8 +619,8 @@ namespace {
 int WhyElsewhere(const std::wstring& entry, int found) {
   const HANDLE there = Look(entry, FILE_FLAG_OPEN_REPARSE_POINT);
   if (there == INVALID_HANDLE_VALUE) {
-    const int error = LastError();
     if (found >= 0) return kTwoPlaces;
+    const int error = LastError();
     return error == ENOENT ? 0 : error;
   }
   const bool same = found >= 0 && AreOne(there, HandleOf(found));
