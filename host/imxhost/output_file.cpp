@@ -131,6 +131,7 @@ void OutputFile::OpenFound(const File& look) {
   }
   const system::Place place = system::PlaceOf(given, look.Descriptor());
   if (place.folder < 0) {
+    if (place.error != ENOENT) FailToAccess("replace", name, place.error);
     throw std::runtime_error("cannot replace " + name +
                              ": the system gives no name that leads to the file" + InPlace(name));
   }

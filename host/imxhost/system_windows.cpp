@@ -36,6 +36,11 @@ constexpr int kServersProc = kSystemCode - 2;
 // A file in a folder that has moved during the run, which Wine then knows by a name that leads
 // nowhere.
 constexpr int kFolderMoved = kSystemCode - 3;
+// A name whose entry in its folder is not the file that the whole name leads to, or where the whole
+// name leads to none, an entry that is there.
+constexpr int kTwoPlaces = kSystemCode - 4;
+// Under Wine, a device or pipe that a Unix symbolic link leads to.
+constexpr int kLinkToDevice = kSystemCode - 5;
 
 int DescriptorOr(int result) { return result >= 0 ? result : -errno; }
 
@@ -72,16 +77,16 @@ int DescriptorOf(HANDLE handle, int flags) {
   return DescriptorOr(descriptor);
 }
 
-// What a name leads to, the system's links followed, to be asked about but neither read nor
-// written.
+// What a name leads to, its symbolic links followed, opened with FILE_READ_ATTRIBUTES alone: to be
+// asked about, but neither read nor written.
 HANDLE Look(const std::wstring& name, DWORD flags = 0) {
   return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                      FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
 }
 
 // Under Windows, the standard streams of a program started from a Unix shell do not tell their
-// volume. Their index, size and time of last change still tell them, with next to no chance that a
-// file on another volume matches all three.
+// volume serial number. Their file index, size and last write time still tell them, with next to no
+// chance that a file on another volume matches all three.
 std::optional<FileIdentity> DiskFileOf(HANDLE handle) {
   if (GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION information;
@@ -107,8 +112,8 @@ std::optional<FileIdentity> DiskFileOf(HANDLE handle) {
                       static_cast<uint64_t>(basic.LastWriteTime.QuadPart)};
 }
 
-// Where the system says that the open file lies, as a whole path of the \\?\ form; empty where it
-// does not say.
+// The final path of the open file, as GetFinalPathNameByHandleW gives it, in the \\?\ form; empty
+// where it gives none.
 std::wstring FinalNameOf(HANDLE handle) {
   std::wstring name(MAX_PATH, L'\0');
   for (;;) {
@@ -121,7 +126,8 @@ std::wstring FinalNameOf(HANDLE handle) {
   }
 }
 
-// Wine's own call that gives the Unix path for which a name stands; none under Windows.
+// wine_get_unix_file_name, Wine's own call that gives the Unix path for which a name stands; none
+// under Windows.
 using UnixNameCall = char*(CDECL*)(const wchar_t*);
 UnixNameCall UnixNameCallOfWine() {
   static const auto call = reinterpret_cast<UnixNameCall>(reinterpret_cast<void*>(
@@ -138,8 +144,8 @@ std::string UnixNameOf(const std::wstring& name) {
   return path;
 }
 
-// The whole path that Windows makes of a name, as its calls take it: "." and ".." gone, and under
-// Wine the dots and spaces that end it too; the name itself where Windows makes none.
+// The full path that GetFullPathNameW makes of a name, as the system's calls take it: "." and ".."
+// gone, and the dots and spaces that end it too; the name itself where it makes none.
 std::wstring FullNameOf(const std::wstring& name) {
   std::wstring full(MAX_PATH, L'\0');
   for (;;) {
@@ -156,9 +162,9 @@ std::wstring FullNameOf(const std::wstring& name) {
 // /proc/self/fd/N and the like lead to what the server holds, not to the descriptors of the run: a
 // run would write through one what the server holds, or put a file in /dev in its place. What else
 // lies in /proc tells of the server too. They are told by the folder that holds the name, as the
-// system finds it, so that a link to such a folder is seen too, and by the last name in the whole
-// path that Windows makes of the name, which under Wine drops the dots and spaces that end it, even
-// in a name of the \\?\ form. The reason why the name is refused, or 0.
+// system finds it, so that a symbolic link to such a folder is seen too, and by the last name in
+// the full path that GetFullPathNameW makes of the name, which drops the dots and spaces that end
+// it, even in a name of the \\?\ form. The reason why the name is refused, or 0.
 int ServerReasonOf(const std::wstring& name) {
   if (UnixNameCallOfWine() == nullptr) return 0;
   const fs::path path(FullNameOf(name));
@@ -177,9 +183,10 @@ int ServerReasonOf(const std::wstring& name) {
   return where == "/dev" && stream ? kServerDescriptor : 0;
 }
 
-// Shared for deletion, so that an interruption can remove it while it is open. It goes as it is
-// closed, however the process ends, until KeepAtClose(): under Wine, SIGTERM and SIGHUP end the
-// process at once, with no word to it.
+// Shared with FILE_SHARE_DELETE, so that an interruption can remove it while it is open, and marked
+// delete-on-close through its FileDispositionInfo, so that it goes as it is closed, however the
+// process ends, until KeepAtClose(): under Wine, SIGTERM and SIGHUP end the process at once, with
+// no word to it.
 int CreateNew(const std::wstring& name, SECURITY_ATTRIBUTES* security) {
   const HANDLE handle =
       CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -222,22 +229,91 @@ int WhyNotFound(const std::wstring& name) {
   return told && length > longest ? ENAMETOOLONG : ENOENT;
 }
 
-// Whether two handles hold one file or folder on disk.
+// Whether two handles hold one file or folder on disk: one volume serial number and file index.
 bool AreOne(HANDLE first, HANDLE second) {
   const std::optional<FileIdentity> one = DiskFileOf(first);
   const std::optional<FileIdentity> other = DiskFileOf(second);
   return one && other && one->volume == other->volume && one->index == other->index;
 }
 
+Place Unfound(int error) {
+  Place place;
+  place.error = error;
+  return place;
+}
+
 constexpr std::wstring_view kWhole = L"\\\\?\\";
 constexpr std::wstring_view kDevice = L"\\\\.\\";
 
-// The \\?\ form of a whole path, which the system's calls take at any length: a share of another
-// machine, \\server\share, is \\?\UNC\server\share.
+// The extended-length \\?\ form of a full path, which the system's calls take beyond MAX_PATH: a
+// share of another machine, \\server\share, is \\?\UNC\server\share.
 std::wstring LongForm(const std::wstring& whole) {
   if (whole.starts_with(kWhole) || whole.starts_with(kDevice)) return whole;
   if (whole.starts_with(L"\\\\")) return std::wstring(kWhole) + L"UNC" + whole.substr(1);
   return std::wstring(kWhole) + whole;
+}
+
+// OUT's name as Windows resolves it, as GetFullPathNameW makes the whole path of it: "." and ".."
+// gone, and the dots and spaces that end the name, though not those that end a folder's name
+// within it. In the extended-length \\?\ form, which the system's calls take as it is, so that
+// neither the whole name nor its folder is resolved again.
+struct Resolution {
+  std::wstring whole;
+  size_t last = 0;  // where the last part begins; the end, for a name that ends in a separator
+};
+
+// Once for each name, so that every step of the run takes the name alike.
+const Resolution& ResolutionOf(const std::string& path) {
+  static std::map<std::string, Resolution> resolutions;
+  if (const auto known = resolutions.find(path); known != resolutions.end()) return known->second;
+  std::wstring full = PathOf(path).native();
+  size_t last = full.find_last_of(L"\\/") + 1;
+  std::wstring made(MAX_PATH, L'\0');
+  bool resolved = false;
+  for (;;) {
+    wchar_t* part = nullptr;
+    const DWORD length =
+        GetFullPathNameW(full.c_str(), static_cast<DWORD>(made.size()), made.data(), &part);
+    if (length == 0) break;
+    const bool whole = length < made.size();
+    if (whole) last = part == nullptr ? length : static_cast<size_t>(part - made.data());
+    made.resize(length);
+    if (whole) {
+      full = made;
+      resolved = true;
+      break;
+    }
+  }
+  // Where the \\?\ form adds to the front, the last part moves with the end.
+  const size_t lastLength = full.size() - last;
+  Resolution resolution{resolved ? LongForm(full) : full};
+  resolution.last = resolution.whole.size() - lastLength;
+  return resolutions.emplace(path, std::move(resolution)).first->second;
+}
+
+// Under Wine a Unix symbolic link is no reparse point, and one that leads to /dev/stdout, which
+// names a descriptor of the Wine server, cannot be told from one that leads to /dev/null: both
+// lead to what the server holds. A device or pipe, which the run would write as it goes, is
+// refused where the name that the system gives it is not its entry in the folder of the name, as
+// it is for a name such as /dev/null or a FIFO's own; a device of Windows, such as NUL, is Wine's
+// own. The reason, or 0.
+int LinkReasonOf(const Resolution& resolution, HANDLE found) {
+  if (UnixNameCallOfWine() == nullptr || resolution.whole.starts_with(kDevice)) return 0;
+  if (const DWORD type = GetFileType(found); type != FILE_TYPE_CHAR && type != FILE_TYPE_PIPE) {
+    return 0;
+  }
+  const HANDLE folder = Look(resolution.whole.substr(0, resolution.last));
+  if (folder == INVALID_HANDLE_VALUE) return kLinkToDevice;
+  std::wstring entry = FinalNameOf(folder);
+  CloseHandle(folder);
+  if (!entry.empty() && !entry.ends_with(L'\\')) entry += L'\\';
+  entry += resolution.whole.substr(resolution.last);
+  const std::wstring reached = FinalNameOf(found);
+  const bool own =
+      !reached.empty() &&
+      CompareStringOrdinal(entry.c_str(), static_cast<int>(entry.size()), reached.c_str(),
+                           static_cast<int>(reached.size()), TRUE) == CSTR_EQUAL;
+  return own ? 0 : kLinkToDevice;
 }
 
 }  // namespace
@@ -258,6 +334,15 @@ std::string ReasonOf(int error) {
            "standard input or output";
   }
   if (error == kFolderMoved) return "Its folder was moved during the run";
+  if (error == kLinkToDevice) {
+    return "Under Wine it is a link to a device or pipe, which Wine cannot tell from a link to a "
+           "descriptor of the Wine server; name the device itself, or give - for the run's "
+           "standard output";
+  }
+  if (error == kTwoPlaces) {
+    return "Its name leads to two places: the file that Windows finds by the whole name is not the "
+           "one of that name in its folder";
+  }
   if (error == kServersProc) {
     return "Under Wine it lies in /proc, which tells of the Wine server, not of this run";
   }
@@ -284,8 +369,8 @@ std::string ReasonOf(int error) {
   return Utf8Of(std::u16string(words.begin(), words.end())) + " (" + number + ")";
 }
 
-// The system's older calls take no whole path of more than MAX_PATH characters, less room for a
-// name of 8.3 in a folder; the \\?\ form takes any, as it is, and so is made whole.
+// The system's calls take no full path of more than MAX_PATH characters, less room for an 8.3
+// short name in a folder; the extended-length \\?\ form takes any, as it is, and so is made full.
 std::wstring CallNameOf(const std::string& path) {
   const std::wstring name = PathOf(path).native();
   if (name.starts_with(kWhole) || name.starts_with(kDevice)) return name;
@@ -298,8 +383,8 @@ std::wstring CallNameOf(const std::string& path) {
   return LongForm(whole);
 }
 
-// The whole names of the folders that PlaceOf() holds, by their descriptors: Wine gives no final
-// name of a handle beyond the system's older limit.
+// The full paths of the folders that PlaceOf() holds, by their descriptors: Wine's
+// GetFinalPathNameByHandleW gives none beyond MAX_PATH.
 std::map<int, std::wstring>& FolderNames() {
   static std::map<int, std::wstring> names;
   return names;
@@ -311,7 +396,7 @@ std::wstring HeldName(int folder) {
   return known != FolderNames().end() ? known->second : FinalNameOf(HandleOf(folder));
 }
 
-// Whether the held folder's name leads elsewhere now: under Wine a Unix program may move it, and
+// Whether the held folder's name leads elsewhere now: under Wine a Unix program may rename it, and
 // Wine then knows the files in it by names that lead nowhere.
 bool HasMoved(int folder) {
   const HANDLE now = Look(HeldName(folder));
@@ -347,22 +432,25 @@ int Open(const std::string& path, Opening opening) {
                       reading ? _O_RDONLY : _O_WRONLY);
 }
 
-// Wine gives the owner of a file that it may write every right, execution among them, and makes a
-// file that is given them executable; frames never run. Only as the file is made does Wine map the
-// list to its mode: Wine 8 makes it 775 whatever list a file is given later. The owner may write
-// the new file, and remove it should the run fail, though the old one was read-only; the attribute,
-// given once the file is in place, makes it read-only.
+// Wine gives the owner of a file that it may write an access control entry of every right,
+// FILE_EXECUTE among them, and makes a file that is given it executable; frames never run. Only as
+// the file is made does Wine map its ACL to the Unix mode: Wine 8 makes it 775 whatever ACL a file
+// is given later. The owner may write the new file, and remove it should the run fail, though the
+// old one was read-only; FILE_ATTRIBUTE_READONLY, given once the file is in place, makes it
+// read-only. The old file's security descriptor is read through its handle with GetSecurityInfo,
+// whatever the length of its name; a file system that keeps none has no ACL to carry, and any other
+// failure refuses the new file, which would let others read it.
 int CreateReplacement(int folder, const std::string& name, int replaced) {
   PACL list = nullptr;
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR security = nullptr;
-  const std::wstring old = FinalNameOf(HandleOf(replaced));
-  if (old.empty() ||
-      GetNamedSecurityInfoW(old.c_str(), SE_FILE_OBJECT,
-                            DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                            &list, nullptr, &security) != ERROR_SUCCESS) {
+  const DWORD error = GetSecurityInfo(HandleOf(replaced), SE_FILE_OBJECT,
+                                      DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION,
+                                      &owner, nullptr, &list, nullptr, &security);
+  if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
     return CreateNamed(folder, name);
   }
+  if (error != ERROR_SUCCESS) return -ErrnoOf(error);
   const std::unique_ptr<void, decltype(&LocalFree)> held(security, LocalFree);
   for (DWORD index = 0; list != nullptr && index < list->AceCount; ++index) {
     void* entry = nullptr;
@@ -437,8 +525,8 @@ int Empty(int descriptor) {
   return Seek(descriptor, 0);
 }
 
-// Windows has no call that puts a folder on the disk; Replace() moves a file with its entry written
-// through.
+// Windows has no fsync of a folder; Replace() moves a file with MOVEFILE_WRITE_THROUGH, which puts
+// the folder's entry on the disk before it returns.
 int SyncFolder(int /*folder*/, const std::string& /*name*/) { return 0; }
 
 void SetBinary(int descriptor) { _setmode(descriptor, _O_BINARY); }
@@ -446,22 +534,27 @@ void SetBinary(int descriptor) { _setmode(descriptor, _O_BINARY); }
 std::optional<int> DescriptorNamed(const std::string& /*path*/) { return std::nullopt; }
 
 int Find(const std::string& path) {
-  const std::wstring name = CallNameOf(path);
+  const std::wstring& name = ResolutionOf(path).whole;
   if (const int reason = ServerReasonOf(name); reason != 0) return -reason;
   const HANDLE found = Look(name);
   if (found == INVALID_HANDLE_VALUE) {
     const int error = LastError();
     return -(error == ENOENT ? WhyNotFound(name) : error);
   }
-  // Windows finds a file by "o.raw\\.", where no folder lies, and makes nothing beside it.
-  if (NamesFolder(name) && !IsFolder(found)) {
+  // Windows finds a file by "o.raw\\.", where no folder lies, and makes nothing beside it. The
+  // name as it was given tells, since its whole path has lost the ".".
+  if (NamesFolder(PathOf(path).native()) && !IsFolder(found)) {
     CloseHandle(found);
     return -ENOTDIR;
+  }
+  if (const int reason = LinkReasonOf(ResolutionOf(path), found); reason != 0) {
+    CloseHandle(found);
+    return -reason;
   }
   return DescriptorOf(found, _O_RDONLY);
 }
 
-// Through the handle, which leads to the very file that it holds.
+// Through the handle, with ReOpenFile, which opens the very file that it holds.
 int OpenFound(int found) {
   const HANDLE held = HandleOf(found);
   FILE_BASIC_INFO basic;
@@ -470,7 +563,7 @@ int OpenFound(int found) {
     return -EISDIR;
   }
   if (GetFileType(held) == FILE_TYPE_DISK) {
-    // As the replacement will take it from its place: with the right to, and alone.
+    // As the atomic rename will take it from its place: with DELETE access, and sharing none.
     const HANDLE alone = ReOpenFile(held, GENERIC_WRITE | DELETE, 0, 0);
     if (alone == INVALID_HANDLE_VALUE) return -LastError();
     CloseHandle(alone);
@@ -502,9 +595,10 @@ std::optional<std::string> NameOfOpen(int descriptor) {
   return NameOf(name);
 }
 
-// Under Wine a Unix link is no reparse point, but a file like any other to a program.
+// A symbolic link of Windows is a reparse point of IO_REPARSE_TAG_SYMLINK; under Wine a Unix
+// symbolic link is none, but a file like any other to a program.
 bool IsLink(const std::string& path) {
-  const HANDLE handle = Look(CallNameOf(path), FILE_FLAG_OPEN_REPARSE_POINT);
+  const HANDLE handle = Look(ResolutionOf(path).whole, FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) return false;
   FILE_ATTRIBUTE_TAG_INFO tag{};
   const bool link =
@@ -517,41 +611,60 @@ bool IsLink(const std::string& path) {
 
 bool AreOneNode(int first, int second) { return AreOne(HandleOf(first), HandleOf(second)); }
 
-// A Windows link is followed by the system, and the file lies where the system says it does.
+namespace {
+
+// As on other systems, the file found is the file replaced: the entry of the held folder is the
+// very file that `found` holds, not a symbolic link to it, which FILE_FLAG_OPEN_REPARSE_POINT
+// leaves unfollowed, and where Find() found none, nothing is there. 0, or why the place is refused.
+int WhyElsewhere(const std::wstring& entry, int found) {
+  const HANDLE there = Look(entry, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (there == INVALID_HANDLE_VALUE) {
+    if (found >= 0) return kTwoPlaces;
+    const int error = LastError();
+    return error == ENOENT ? 0 : error;
+  }
+  const bool same = found >= 0 && AreOne(there, HandleOf(found));
+  CloseHandle(there);
+  return same ? 0 : kTwoPlaces;
+}
+
+}  // namespace
+
+// The folder and the last part come from the one resolution of the name; a symbolic link of Windows
+// is followed by the system, and the file lies where its final path says.
 Place PlaceOf(const std::string& path, int found) {
-  std::string located = path;
+  const Resolution& resolution = ResolutionOf(path);
+  const fs::path given = PathOf(path);
+  std::wstring folderName = resolution.whole.substr(0, resolution.last);
+  std::wstring entry = resolution.whole.substr(resolution.last);
+  std::string shownFolder = given.has_parent_path() ? NameOf(given.parent_path()) : ".";
   if (found >= 0 && IsLink(path)) {
     const std::optional<std::string> where = NameOfOpen(found);
-    if (!where) {
-      Place unfound;
-      unfound.error = ENOENT;
-      return unfound;
-    }
-    located = *where;
+    if (!where) return Unfound(ENOENT);
+    const std::wstring located = PathOf(*where).native();
+    const size_t last = located.find_last_of(L'\\') + 1;
+    folderName = located.substr(0, last);
+    entry = located.substr(last);
+    shownFolder = NameOf(PathOf(*where).parent_path());
   }
-  const fs::path named = PathOf(located);
-  const fs::path parent = named.has_parent_path() ? named.parent_path() : fs::path(L".");
-  const std::wstring folderName = CallNameOf(NameOf(parent));
-  // Held so that no Windows program may move it while the run writes in it, unless another holds
-  // it so that it may move it itself.
+  if (entry.empty() || NamesFolder(given.native())) return Unfound(EISDIR);
+  // Held without FILE_SHARE_DELETE, so that no Windows program may rename it while the run writes
+  // in it, unless another holds it so that it may rename it itself.
   HANDLE held =
       CreateFileW(folderName.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (held == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
     held = Look(folderName);
   }
-  const int folder = DescriptorOf(held, _O_RDONLY);
-  Place place;
-  if (!named.has_filename() || folder < 0) {
-    if (folder >= 0) _close(folder);
-    place.error = folder < 0 ? -folder : EISDIR;
-    return place;
+  if (held == INVALID_HANDLE_VALUE) return Unfound(LastError());
+  if (const int error = WhyElsewhere(folderName + entry, found); error != 0) {
+    CloseHandle(held);
+    return Unfound(error);
   }
-  FolderNames()[folder] = LongForm(FullNameOf(folderName));
-  place.folder = folder;
-  place.name = NameOf(named.filename());
-  place.shownFolder = NameOf(parent);
-  return place;
+  const int folder = DescriptorOf(held, _O_RDONLY);
+  if (folder < 0) return Unfound(-folder);
+  FolderNames()[folder] = folderName;
+  return {folder, NameOf(entry), shownFolder};
 }
 
 bool IsOpen(int descriptor) { return _get_osfhandle(descriptor) >= 0; }
@@ -581,9 +694,10 @@ std::optional<FileStatus> StatusOf(int descriptor) {
 // CreateReplacement() and FinishTakingOver() give it what Windows keeps.
 int TakeOver(int /*descriptor*/, int /*replaced*/, const FileStatus& /*status*/) { return 0; }
 
-// The new file carries the old one's access control list from the start, so a move is all that it
-// takes. A move replaces a link by its name, not what it leads to, and keeps the case of the name
-// that `to` gives, not that of the file it replaces.
+// The new file carries the old one's ACL from the start, so an atomic rename, MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING, is all that it takes. It replaces a symbolic link by its name, not
+// what it leads to, and keeps the case of the name that `to` gives, not that of the file it
+// replaces.
 int Replace(int folder, const std::string& from, const std::string& to) {
   fs::path target = CallNameIn(folder, to);
   WIN32_FIND_DATAW entry;
@@ -598,8 +712,8 @@ int Replace(int folder, const std::string& from, const std::string& to) {
              : ReasonIn(folder);
 }
 
-// Those that would have kept the new file from being written, or removed should the run fail. Not
-// whether it is archived: its contents are new.
+// The file attributes that would have kept the new file from being written, or removed should the
+// run fail. Not FILE_ATTRIBUTE_ARCHIVE: its contents are new.
 int FinishTakingOver(int folder, const std::string& name, const FileStatus& replaced) {
   constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -617,7 +731,7 @@ int FinishTakingOver(int folder, const std::string& name, const FileStatus& repl
 }
 
 // Under Wine the new file is the run's own, whoever owned the old one, and Wine makes its mode from
-// an access list in which the old owner is no one: another user's file would shut them out.
+// an ACL in which the old owner is no one: another user's file would shut them out.
 Irreplaceable WhyIrreplaceable(const Place& place) {
   if (UnixNameCallOfWine() == nullptr) return Irreplaceable::kNo;
   PSID owner = nullptr;
@@ -640,12 +754,12 @@ Irreplaceable WhyIrreplaceable(const Place& place) {
   return EqualSid(owner, self) != 0 ? Irreplaceable::kNo : Irreplaceable::kOthersUnderWine;
 }
 
-// A file that is mounted on its name, as a Unix system allows, lies on another device than the
-// folder that holds the name, so that no second name of it can be made there; one that can is
-// removed at once, as nothing holds the file.
+// A file that is bind-mounted on its name, as Linux allows, lies on another device than the folder
+// that holds the name, so that no hard link to it can be made there (ERROR_NOT_SAME_DEVICE); one
+// that can is removed at once, as nothing holds the file.
 Irreplaceable WhyIrreplaceableUnheld(const Place& place, std::string& left) {
   const std::wstring name = CallNameIn(place.folder, place.name);
-  // A read-only file's second name could not be removed.
+  // A read-only file's hard link could not be removed.
   const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return Irreplaceable::kNo;
@@ -659,8 +773,8 @@ Irreplaceable WhyIrreplaceableUnheld(const Place& place, std::string& left) {
     return link.error == kSystemCode + ERROR_NOT_SAME_DEVICE ? Irreplaceable::kMountPoint
                                                              : Irreplaceable::kNo;
   }
-  // Wine removes the name of a file that another program holds, however it holds it, only once
-  // that program closes it; and replaces no such file.
+  // Wine removes a hard link of a file that another program holds open, whatever its sharing, only
+  // once that program closes it; and replaces no such file.
   const std::wstring second = CallNameIn(place.folder, link.name);
   DeleteFileW(second.c_str());
   if (GetFileAttributesW(second.c_str()) == INVALID_FILE_ATTRIBUTES) return Irreplaceable::kNo;

@@ -5,8 +5,8 @@
 
 namespace imx::system {
 
-// The name by which the system's calls reach `path`: a name of the \\?\ form as it is, one that
-// is too long for the system's older limit made whole in that form, and any other as it is.
+// The name by which the system's calls reach `path`: a name of the extended-length \\?\ form as it
+// is, one that is too long for MAX_PATH made a full path in that form, and any other as it is.
 std::wstring CallNameOf(const std::string& path);
 // The name by which the system's calls reach the entry `name` of the folder held as `folder`.
 std::wstring CallNameIn(int folder, const std::string& name);

@@ -11,7 +11,10 @@
 #                       output
 #   link                a Unix link as the output is replaced, and what it led to is kept
 #   name-case           the replaced output keeps the case of its name
-#   long-name           a name of the \\?\ form, and one longer than the system's older limit
+#   long-name           a name of the \\?\ form, and one longer than the system's older limit, which
+#                       keeps its mode
+#   trailing-dots       names that end in dots and spaces, and a folder's name that ends in a space,
+#                       lead to the one file that Windows resolves them to
 #   server-descriptors  names of Unix descriptors, which lead to the Wine server's, and of what
 #                       lies in /proc, are refused
 #   refused             outputs that the system can tell it will not replace are refused before
@@ -96,37 +99,55 @@ same_file() {
   [ $status -eq 1 ] || fail "decode in - >>in: exit status $status"
   grep -q "imxhost: the output would overwrite the input" errors || fail "decode in - >>in: $(cat errors)"
   cmp -s in "$frame" || fail "decode in - >>in changed in"
+
+  # By a name that Windows takes for it.
+  imxhost decode in "in. " 2>errors
+  said "imxhost: the output would overwrite the input" || fail "decode in \"in. \": $(cat errors)"
+  cmp -s in "$frame" || fail "decode in \"in. \" changed in"
 }
 
 # Wine maps the access control list that a file is made with to its mode: the owner's rights, those
 # of everyone, and for the group those of the owner, all within the umask of the Wine server, which
 # the tests start; never execution. A read-only file carries its list too, and is made read-only by
-# the attribute once it is in place, which takes the write bits away. Only root may write a
-# read-only file, under Wine as on Linux.
+# the attribute once it is in place, which takes the write bits away. The mode that a file of mode
+# $1 has once it is replaced.
+mode_replaced() {
+  owner=$(((0$1 >> 6) & 6))
+  printf %o $(((owner << 6 | owner << 3 | (0$1 & 6)) & ~0$(umask) & 0777))
+}
+
+# Replaces the file $1, made of mode $2, by the name $3; it must then have the mode that Wine gives
+# such a file.
+replace_of_mode() {
+  printf precious >"$1"
+  chmod "$2" "$1"
+  imxhost decode in "$3" 2>errors || fail "$3 of mode $2: $(cat errors)"
+  mode_after=$(stat -c %a "$1")
+  [ "$mode_after" = "$(mode_replaced "$2")" ] ||
+    fail "$3 of mode $2 became $mode_after, not $(mode_replaced "$2"), with umask $(umask)"
+  [ "$(wc -c <"$1")" -eq 699840 ] || fail "$3 of mode $2: $1 was not replaced"
+}
+
+# Only root may write a read-only file, under Wine as on Linux. Windows takes "out." for out, and
+# what is kept is that file's.
 modes() {
   cp "$frame" in
-  mask=$(umask)
   read_only=""
   [ "$(id -u)" -eq 0 ] && read_only="444 400"
-  for mode in 600 640 644 664 755 $read_only; do
+  for name in out out.; do
+    for mode in 600 640 644 664 755 $read_only; do
+      replace_of_mode out "$mode" "$name"
+      rm -f out
+    done
+
+    # The attributes that a file may be given, which Wine keeps apart from the mode.
     printf precious >out
-    chmod "$mode" out
-    imxhost decode in out 2>errors || fail "mode $mode: $(cat errors)"
-    owner=$(((0$mode >> 6) & 6))
-    expected=$(((owner << 6 | owner << 3 | (0$mode & 6)) & ~0$mask & 0777))
-    mode_after=$(stat -c %a out)
-    [ "$mode_after" = "$(printf %o $expected)" ] ||
-      fail "mode $mode became $mode_after, not $(printf %o $expected), with umask $mask"
-    [ "$(wc -c <out)" -gt 8 ] || fail "mode $mode: out was not replaced"
+    attributes +h out
+    imxhost decode in "$name" 2>errors || fail "hidden $name: $(cat errors)"
+    attributes out | grep -q "^A  *H " || fail "hidden $name: $(attributes out)"
     rm -f out
   done
-
-  # The attributes that a file may be given, which Wine keeps apart from the mode.
-  printf precious >out
-  attributes +h out
-  imxhost decode in out 2>errors || fail "hidden: $(cat errors)"
-  attributes out | grep -q "^A  *H " || fail "hidden: $(attributes out)"
-  rm -f out
+  [ ! -e out. ] || fail "out. was made"
 
   # A run that fails leaves nothing beside a read-only output.
   [ -n "$read_only" ] || return
@@ -231,9 +252,39 @@ long_name() {
   done
   [ "$(wc -c <whole.raw)" -gt 8 ] || fail "whole.raw was not made"
   [ "$(wc -c <"$deep/$deep/$deep/out.raw")" -gt 8 ] || fail "the long name was not made"
+  # The new file takes the old one's access list, which is read through the file, whatever the
+  # length of its name.
+  read_only=""
+  [ "$(id -u)" -eq 0 ] && read_only=400
+  for mode in 600 $read_only; do
+    replace_of_mode "$deep/$deep/$deep/out.raw" $mode "$deep/$deep/$deep/out.raw"
+  done
   for file in imxhost-*.part "$deep/$deep/$deep"/imxhost-*.part; do
     [ -e "$file" ] && fail "left $file"
   done
+}
+
+# Windows takes a name without the dots and spaces that end it, even in the \\?\ form, as
+# GetFullPathNameW makes its whole path, but keeps those that end a folder's name within it: "d /o.raw"
+# names o.raw in a folder "d ", which is not there. Each name leads to the one file that Windows
+# resolves it to, which is replaced, with what it keeps, or made, and no other file is made.
+trailing_dots() {
+  cp "$frame" in
+  whole="\\\\?\\Z:$(pwd | tr / '\\')"
+  for name in "o.raw " "o.raw. ." "$whole\\o.raw." "$whole\\o.raw "; do
+    replace_of_mode o.raw 600 "$name"
+  done
+  imxhost decode in new.raw. 2>errors || fail "new.raw.: $(cat errors)"
+  [ -f new.raw ] && [ "$(wc -c <new.raw)" -eq 699840 ] || fail "new.raw. did not make new.raw"
+  mkdir d
+  printf precious >d/o.raw
+  chmod 600 d/o.raw
+  imxhost decode in "d /o.raw" 2>errors
+  said "imxhost: cannot create d /o.raw: No such file or directory" || fail "d /o.raw: $(cat errors)"
+  [ "$(stat -c '%a %s' d/o.raw)" = "600 8" ] || fail "d/o.raw changed: $(stat -c '%a %s' d/o.raw)"
+  [ "$(ls | grep -vx errors | tr '\n' /)" = d/in/new.raw/o.raw/ ] ||
+    fail "the folder holds $(ls | tr '\n' /)"
+  [ "$(ls d)" = o.raw ] || fail "d holds $(ls d | tr '\n' /)"
 }
 
 # During the run OUT and the new output beside it are each swapped for a folder, which Wine neither
@@ -296,7 +347,7 @@ folder_moved() {
 }
 
 # Under Wine the new output is the run's own, so another user's file would shut them out: it is
-# refused before the work. Only root can give a file away.
+# refused before the work, by whatever name Windows takes for it. Only root can give a file away.
 others() {
   [ "$(id -u)" -eq 0 ] || return 0
   cp "$frame" in
@@ -304,13 +355,16 @@ others() {
   printf precious >theirs
   chown 65534:65534 theirs
   chmod 600 theirs
-  imxhost decode in theirs 2>errors
-  status=$?
-  [ $status -eq 1 ] || fail "exit status $status, $(cat errors)"
-  grep -qF "imxhost: cannot replace theirs: it is another user's, and under Wine the new file would be this user's, which could shut them out; imxhost ... - > theirs writes it in place" errors ||
-    fail "$(cat errors)"
-  [ "$(stat -c '%u %a %s' theirs)" = "65534 600 8" ] || fail "theirs changed: $(stat -c '%u %a %s' theirs)"
-  for file in imxhost-*.part; do [ -e "$file" ] && fail "left $file"; done
+  for name in theirs theirs. "theirs "; do
+    imxhost decode in "$name" 2>errors
+    status=$?
+    [ $status -eq 1 ] || fail "$name: exit status $status, $(cat errors)"
+    said "imxhost: cannot replace $name: it is another user's, and under Wine the new file would be this user's, which could shut them out; imxhost ... - > $name writes it in place" ||
+      fail "$name: $(cat errors)"
+    [ "$(stat -c '%u %a %s' theirs)" = "65534 600 8" ] ||
+      fail "$name: theirs changed: $(stat -c '%u %a %s' theirs)"
+  done
+  [ "$(ls | grep -vx errors | tr '\n' /)" = in/theirs/ ] || fail "the folder holds $(ls | tr '\n' /)"
 }
 
 # A Wine server of the test's own, for a prefix that shares the tests' drive C, so that the test
@@ -333,19 +387,25 @@ start_own_server() {
 # Under Wine the Wine server opens the files of its programs, so the names of Unix descriptors lead
 # to its own, and /proc tells of it. Refusing them before the work writes nothing through them, and
 # makes nothing in /dev. Wine takes a name as Windows does, without the dots and spaces that end it,
-# and finds a name whatever its case.
+# and finds a name whatever its case. A Unix link to such a name, here to the server's null device
+# and FIFO, cannot be told from a link to another device or pipe, and is refused as such a link.
 server_descriptors() {
   start_own_server
   cp "$frame" in
   ln -s /dev mydev
+  ln -s /dev/stdout lk
+  ln -s lk lk2
+  ln -s /dev/stderr lke
   descriptor="Under Wine it names a descriptor of the Wine server, not of this run; - is the run's standard input or output"
   for name in /dev/stderr /dev/fd/2 /proc/self/fd/2 /dev/stdin /dev/STDERR /dev/stdout. \
-    "/dev/stderr " "/dev/STDOUT. ." '\\?\Z:\dev\stdout.' mydev/stdout.. /dev/stdin. /proc/version; do
+    "/dev/stderr " "/dev/STDOUT. ." '\\?\Z:\dev\stdout.' mydev/stdout.. /dev/stdin. /proc/version \
+    lk lk2 lke "lk. "; do
     action=create
     set -- in "$name"
     case $name in /dev/stdin*) action=open && set -- "$name" out ;; esac
     word=$descriptor
     [ "$name" = /proc/version ] && word="Under Wine it lies in /proc, which tells of the Wine server, not of this run"
+    case $name in lk*) word="Under Wine it is a link to a device or pipe, which Wine cannot tell from a link to a descriptor of the Wine server; name the device itself, or give - for the run's standard output" ;; esac
     imxhost decode "$@" 2>errors </dev/null >/dev/null
     status=$?
     [ $status -eq 1 ] || fail "decode $*: exit status $status"
@@ -355,6 +415,19 @@ server_descriptors() {
   (cd /dev && imxhost decode "$folder/in" stderr 2>"$folder/errors")
   said "imxhost: cannot create stderr: $descriptor" || fail "stderr in /dev: $(cat errors)"
   [ ! -e out ] || fail "out was made"
+  for link in lk lk2 lke; do [ -L $link ] || fail "$link was replaced"; done
+
+  # A device and a FIFO by their own names are written as the frames are done.
+  imxhost decode in /dev/null 2>errors || fail "decode in /dev/null: $(cat errors)"
+  mkfifo fifo
+  timeout 60 cat fifo >from-fifo &
+  reader=$!
+  imxhost decode in fifo 2>errors || fail "decode in fifo: $(cat errors)"
+  # Should the run not have opened it, the reader is let go.
+  timeout 5 sh -c ': >fifo'
+  wait $reader
+  [ "$(wc -c <from-fifo)" -eq 699840 ] || fail "the FIFO gave $(wc -c <from-fifo) bytes"
+
   for stream in stdin stdout stderr; do [ -L /dev/$stream ] || fail "/dev/$stream was replaced"; done
   [ "$(ls /dev | wc -l)" -eq 9 ] || fail "/dev holds $(ls /dev)"
   [ ! -s server.log ] || fail "the server's standard error had $(wc -c <server.log) bytes"
@@ -415,6 +488,7 @@ case $case in
   link) link ;;
   name-case) name_case ;;
   long-name) long_name ;;
+  trailing-dots) trailing_dots ;;
   server-descriptors) server_descriptors ;;
   refused) refused ;;
   size-limit) size_limit ;;
