@@ -1857,25 +1857,28 @@ TEST_F(Imxhost, RefusesAnOutputThatAnotherProgramHasOpen) {
   Write("in", PaddedFrame());
   Write("held", "precious");
   constexpr DWORD kAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  const std::string shared = "imxhost: cannot create held: Another program has it open\n";
   const std::tuple<DWORD, DWORD, const char*, std::string> cases[] = {
-      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, "reading alone", shared},
-      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, "writing too", shared},
-      {GENERIC_READ | GENERIC_WRITE, kAll, "removing too", shared},
+      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, "reading alone", ""},
+      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, "writing too", ""},
+      {GENERIC_READ | GENERIC_WRITE, kAll, "removing too", ""},
       // Wine replaces no file that another program holds, however it holds it. The second name of
       // it that tells this stays until that program closes it.
-      {FILE_READ_ATTRIBUTES, kAll, "asking about it alone",
-       "imxhost: cannot create held: Another program has it open; .\\imxhost-"},
+      {FILE_READ_ATTRIBUTES, kAll, "asking about it alone", "; .\\imxhost-"},
   };
-  for (const auto& [access, sharing, how, text] : cases) {
-    SCOPED_TRACE(how);
-    const HANDLE held = CreateFileW(L"held", access, sharing, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    ExpectFailure("decode in held", text);
-    CloseHandle(held);
-    EXPECT_EQ(Read("held"), "precious");
-    EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 3);
+  // By its name, and by one that Windows takes for it.
+  for (const std::string name : {"held", "held."}) {
+    for (const auto& [access, sharing, how, left] : cases) {
+      SCOPED_TRACE(name + ", " + how);
+      const HANDLE held = CreateFileW(L"held", access, sharing, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+      ExpectFailure("decode in " + name, "imxhost: cannot create " + name +
+                                             ": Another program has it open" +
+                                             (left.empty() ? "\n" : left));
+      CloseHandle(held);
+      EXPECT_EQ(Read("held"), "precious");
+      EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 3);
+    }
   }
 }
 #endif
