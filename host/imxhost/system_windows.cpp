@@ -145,17 +145,33 @@ std::string UnixNameOf(const std::wstring& name) {
 }
 
 // The full path that GetFullPathNameW makes of a name, as the system's calls take it: "." and ".."
-// gone, and the dots and spaces that end it too; the name itself where it makes none.
-std::wstring FullNameOf(const std::wstring& name) {
+// gone, and the dots and spaces that end it too.
+struct FullPath {
+  std::wstring whole;
+  size_t last = 0;  // where the last part begins; the end, for a name that ends in a separator
+};
+
+// None where GetFullPathNameW makes none.
+std::optional<FullPath> FullPathOf(const std::wstring& name) {
   std::wstring full(MAX_PATH, L'\0');
   for (;;) {
+    wchar_t* part = nullptr;
     const DWORD length =
-        GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return name;
-    const bool whole = length < full.size();
+        GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), &part);
+    if (length == 0) return std::nullopt;
+    if (length < full.size()) {
+      const size_t last = part == nullptr ? length : static_cast<size_t>(part - full.data());
+      full.resize(length);
+      return FullPath{full, last};
+    }
     full.resize(length);
-    if (whole) return full;
   }
+}
+
+// The name itself where GetFullPathNameW makes no full path of it.
+std::wstring FullNameOf(const std::wstring& name) {
+  const std::optional<FullPath> full = FullPathOf(name);
+  return full ? full->whole : name;
 }
 
 // Under Wine, the Wine server opens files for its programs, so that /dev/stdout, /dev/fd/N,
@@ -257,37 +273,20 @@ std::wstring LongForm(const std::wstring& whole) {
 // gone, and the dots and spaces that end the name, though not those that end a folder's name
 // within it. In the extended-length \\?\ form, which the system's calls take as it is, so that
 // neither the whole name nor its folder is resolved again.
-struct Resolution {
-  std::wstring whole;
-  size_t last = 0;  // where the last part begins; the end, for a name that ends in a separator
-};
+using Resolution = FullPath;
 
 // Once for each name, so that every step of the run takes the name alike.
 const Resolution& ResolutionOf(const std::string& path) {
   static std::map<std::string, Resolution> resolutions;
   if (const auto known = resolutions.find(path); known != resolutions.end()) return known->second;
-  std::wstring full = PathOf(path).native();
-  size_t last = full.find_last_of(L"\\/") + 1;
-  std::wstring made(MAX_PATH, L'\0');
-  bool resolved = false;
-  for (;;) {
-    wchar_t* part = nullptr;
-    const DWORD length =
-        GetFullPathNameW(full.c_str(), static_cast<DWORD>(made.size()), made.data(), &part);
-    if (length == 0) break;
-    const bool whole = length < made.size();
-    if (whole) last = part == nullptr ? length : static_cast<size_t>(part - made.data());
-    made.resize(length);
-    if (whole) {
-      full = made;
-      resolved = true;
-      break;
-    }
+  const std::wstring given = PathOf(path).native();
+  Resolution resolution{given, given.find_last_of(L"\\/") + 1};
+  if (const std::optional<FullPath> full = FullPathOf(given)) {
+    // Where the \\?\ form adds to the front, the last part moves with the end.
+    const size_t lastLength = full->whole.size() - full->last;
+    resolution.whole = LongForm(full->whole);
+    resolution.last = resolution.whole.size() - lastLength;
   }
-  // Where the \\?\ form adds to the front, the last part moves with the end.
-  const size_t lastLength = full.size() - last;
-  Resolution resolution{resolved ? LongForm(full) : full};
-  resolution.last = resolution.whole.size() - lastLength;
   return resolutions.emplace(path, std::move(resolution)).first->second;
 }
 
@@ -374,13 +373,10 @@ std::string ReasonOf(int error) {
 std::wstring CallNameOf(const std::string& path) {
   const std::wstring name = PathOf(path).native();
   if (name.starts_with(kWhole) || name.starts_with(kDevice)) return name;
-  const DWORD needed = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
-  if (needed < MAX_PATH - 12) return name;
-  std::wstring whole(needed, L'\0');
-  const DWORD length = GetFullPathNameW(name.c_str(), needed, whole.data(), nullptr);
-  if (length == 0 || length >= needed) return name;
-  whole.resize(length);
-  return LongForm(whole);
+  const std::optional<FullPath> full = FullPathOf(name);
+  // Counted with the null that ends it.
+  if (!full || full->whole.size() + 1 < MAX_PATH - 12) return name;
+  return LongForm(full->whole);
 }
 
 // The full paths of the folders that PlaceOf() holds, by their descriptors: Wine's
