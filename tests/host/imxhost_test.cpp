@@ -574,6 +574,13 @@ void ShutIn(const std::string& file, const std::string& to) {
   fs::permissions("in", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(folder, static_cast<fs::perms>(0555));
 }
+
+// What a run says of such a file, `out`, in the folder that messages name `holder`.
+std::string NoFileBeside(const std::string& out, const std::string& holder) {
+  return "cannot replace " + out +
+         ": imxhost writes the new output beside it, and cannot create a file in " + holder +
+         ": Permission denied; imxhost ... - > " + out + " writes it in place\n";
+}
 #endif
 
 // The name of a folder nested in folders of 200 letters, `bytes` long.
@@ -754,8 +761,7 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        "decode in locked/out",
        frame,
        1,
-       "cannot replace locked/out: imxhost writes the new output beside it, and cannot create a "
-       "file in locked: Permission denied; imxhost ... - > locked/out writes it in place\n",
+       NoFileBeside("locked/out", "locked"),
        {{"in", frame}, {"locked/out", precious}},
        [] { ShutIn("out", "locked/out"); },
        [] {},
@@ -766,8 +772,7 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        .command = "decode ../in out 2>../errors",
        .input = frame,
        .status = 1,
-       .message = "cannot replace out: imxhost writes the new output beside it, and cannot create "
-                  "a file in .: Permission denied; imxhost ... - > out writes it in place\n",
+       .message = NoFileBeside("out", "."),
        .after = {{"in", frame}, {"locked/out", precious}},
        .prepare = [] { ShutIn("out", "locked/out"); },
        .unprivileged = true,
@@ -776,9 +781,7 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        .command = "decode in lk/lnk",
        .input = frame,
        .status = 1,
-       .message = "cannot replace lk/lnk: imxhost writes the new output beside it, and cannot "
-                  "create a file in lk: Permission denied; imxhost ... - > lk/lnk writes it in "
-                  "place\n",
+       .message = NoFileBeside("lk/lnk", "lk"),
        .after = {{"in", frame}, {"lk/f", precious}, {"lk/lnk", "-> f"}},
        .prepare =
            [] {
@@ -791,9 +794,7 @@ TEST_F(Imxhost, KeepsEveryFrameAndFileOrSaysWhichItLost) {
        .command = "decode in sub/zl/lk",
        .input = frame,
        .status = 1,
-       .message = "cannot replace sub/zl/lk: imxhost writes the new output beside it, and cannot "
-                  "create a file in x/y/ro: Permission denied; imxhost ... - > sub/zl/lk writes "
-                  "it in place\n",
+       .message = NoFileBeside("sub/zl/lk", "x/y/ro"),
        .after = {{"in", frame},
                  {"sub/zl", "-> ../x/y/z"},
                  {"x/y/z/lk", "-> ../ro/A"},
